@@ -1,0 +1,67 @@
+#include "db/Win1252.h"
+
+#include "db/Errors.h"
+
+#include <array>
+
+namespace db::win1252 {
+namespace {
+
+// 0x80..0x9F differ from Latin-1; 0 marks the five unassigned bytes.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+int toByte(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == c && c != 0)
+            return 0x80 + i;
+    return -1;
+}
+
+} // namespace
+
+QString decode(const char *data, qsizetype size) {
+    QString out(size, Qt::Uninitialized);
+    QChar *dst = out.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        char16_t c = b;
+        if (b >= 0x80 && b < 0xA0)
+            c = kHigh[b - 0x80] ? kHigh[b - 0x80] : char16_t(0xFFFD);
+        dst[i] = QChar(c);
+    }
+    return out;
+}
+
+QByteArray encode(const QString &text) {
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *dst = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int b = toByte(text.at(i).unicode());
+        if (b < 0) {
+            QString shown = text.at(i);
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+                shown += text.at(i + 1);
+            throw DatabaseError(
+                QStringLiteral("El texto contiene el carácter «%1» (U+%2), que no se puede guardar "
+                               "en la base de datos. Sustitúyalo por otro.")
+                    .arg(shown)
+                    .arg(QString::number(text.at(i).unicode(), 16).toUpper().rightJustified(4, u'0')));
+        }
+        dst[i] = static_cast<char>(b);
+    }
+    return out;
+}
+
+bool canEncode(const QString &text) {
+    for (QChar c : text)
+        if (toByte(c.unicode()) < 0)
+            return false;
+    return true;
+}
+
+} // namespace db::win1252
