@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace mail {
+
+// A mail with one sender, one recipient, a subject, a plain-text body and attached files,
+// written as a MIME message (multipart/mixed: the text first, then the files in the order they
+// were added). The text goes as text/plain labelled windows-1252 (utf-8 should it hold a
+// character that code page lacks), quoted-printable; each file as base64 under its name without
+// folder, with the content type QMimeDatabase gives it. Names and subject are encoded (RFC 2047,
+// RFC 2231 for file names) where they need it; the whole message is 7-bit with CRLF line ends
+// and carries Date and Message-ID.
+//
+//   mail::Message m;
+//   m.setFrom(QStringLiteral("Instalaciones Pérez"), QStringLiteral("perez@example.es"));
+//   m.setTo(QStringLiteral("Gestor"), QStringLiteral("gestor@example.es"));
+//   m.setSubject(QStringLiteral("Trelmavondis - Hoja Expte.:  1234567890"));
+//   m.setBody(lines.join(QStringLiteral("\r\n")));
+//   m.addAttachment(QStringLiteral("/home/oficina/planos/plano.pdf")); // reads the file now
+//   QByteArray bytes = m.toBytes();
+class Message {
+public:
+    Message();
+    ~Message();
+    Message(const Message &);
+    Message &operator=(const Message &);
+
+    void setFrom(const QString &name, const QString &address);
+    void setTo(const QString &name, const QString &address);
+    void setSubject(const QString &subject);
+    // Lines separated by CRLF or LF.
+    void setBody(const QString &text);
+
+    // Reads the file at once and attaches it under the part of `path` after its last "/" or
+    // "\". A missing or unreadable file throws MailError (kind Attachment):
+    // "No se puede leer el archivo adjunto: " + path.
+    void addAttachment(const QString &path);
+    // The same, under a name of the caller's choice.
+    void addAttachment(const QString &path, const QString &fileName);
+
+    const QString &fromName() const { return m_fromName; }
+    const QString &fromAddress() const { return m_fromAddress; }
+    const QString &toName() const { return m_toName; }
+    const QString &toAddress() const { return m_toAddress; }
+    const QString &subject() const { return m_subject; }
+    const QString &body() const { return m_body; }
+    qsizetype attachmentCount() const { return m_attachments.size(); }
+
+    // The whole message. Checks the names, addresses and subject first (MailInput.h) and
+    // throws MailError (kind InvalidInput) naming the field that is refused.
+    QByteArray toBytes() const;
+
+    // The name a file is attached under: `path` after its last "/" or "\", or all of it.
+    static QString fileNameOf(const QString &path);
+
+private:
+    struct Attachment;
+
+    QString m_fromName, m_fromAddress, m_toName, m_toAddress, m_subject, m_body;
+    QList<std::shared_ptr<const Attachment>> m_attachments;
+};
+
+} // namespace mail
