@@ -1,0 +1,30 @@
+#!/bin/sh
+# Second build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then the
+# embedded-engine tests run in it. Any memory fault or undefined behaviour fails the run.
+#   tools/sanitizadores.sh            configure once, build incrementally, run the tests
+#   tools/sanitizadores.sh --compilar only configure and build
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+dir=build-asan
+
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+    # -O1: the usual level for sanitizers, quicker to build than -O2, stack traces still readable.
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DTRELMA_SANITIZE=ON
+fi
+# The machine is shared: lower priority, and the build lock the other builds use.
+flock /tmp/trelma-build.lock nice -n 10 cmake --build "$dir" -j2
+
+[ "${1:-}" = "--compilar" ] && exit 0
+
+# halt_on_error: the first fault ends the test with a failure (exit status 1, not abort():
+# QtTest answers a signal by attaching gdb, which hangs the test). Leaks are checked at exit;
+# the Firebird client's own are suppressed (tools/lsan.supp says which, and why).
+export QTEST_DISABLE_STACK_DUMP=1
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:print_stacktrace=1:detect_leaks=1:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:report_error_type=1"
+
+cd "$dir"
+nice -n 10 ctest --output-on-failure -j2 -L embedded
