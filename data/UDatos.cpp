@@ -4,6 +4,8 @@
 
 #include "data/UDatos.h"
 
+#include "data/SchemaUpgrade.h"
+
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -528,6 +530,15 @@ void TDatos::Conectar(const QString &baseDeDatos, const QString &usuario, const 
     m_IBDB.onLogin = login;
     m_IBDB.open();
     m_IBTrans.start();
+    // A database of another revision is not opened any further: its tables may not be the
+    // ones the record sets read.
+    if (const QString problema =
+            schema::revisionProblem(schema::readRevision(m_IBTrans), baseDeDatos);
+        !problema.isEmpty()) {
+        m_IBTrans.commit();
+        m_IBDB.close();
+        throw db::Refusal(problema);
+    }
     m_DSinstalacion.open();
     m_DSinstalacion.last();
 }

@@ -20,7 +20,9 @@ public:
     void setView(DatosView *view) { m_view = view; }
 
     // Start-up's data half: connects (asking login for the user name and password), starts
-    // IBTrans, opens DSinstalacion and moves to its newest installation.
+    // IBTrans, opens DSinstalacion and moves to its newest installation. A database of an
+    // older or newer revision than the program's is closed again and refused (db::Refusal,
+    // saying which command upgrades it or that it is newer).
     using Login = std::function<bool(QString &usuario, QString &clave)>;
     void Conectar(const QString &baseDeDatos, const QString &usuario, const Login &login);
     // The two-line text shown when connecting fails.

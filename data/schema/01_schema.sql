@@ -20,7 +20,12 @@
 --     (Firebird 3 skips a name that already exists when it generates an
 --     INTEG_n name, so later unnamed constraints cannot take it either.)
 --   * Identifiers are drawn by the program with GEN_ID(generator, 1)
---     before each insert. There are no triggers that fill ID.
+--     before each insert. There are no triggers that fill ID (the one
+--     trigger keeps the search words, INSTALACION_BUSQUEDA).
+--   * A database made by an earlier release gets what this file adds
+--     through the upgrade steps of actualizaciones/, in order; this file
+--     is the schema they lead to, and 02_reference.sql records its
+--     revision.
 --   * The code columns of INSTALACION (TIPO_SUMINISTRO, ACOMETIDA_TIPO,
 --     LOCALIZA_CODIGO_PROVINCIA ...) have no foreign keys: a code that
 --     matches no reference row is allowed and simply shows no name.
@@ -29,6 +34,15 @@
 --     on its own, and its child rows must go with it instead of being
 --     left behind as orphans (or blocking the delete).
 -- =====================================================================
+
+
+-- ---------------------------------------------------------------------
+-- Names read by people (applicant, street, the reference lists'
+-- descriptions, places) sort as a Spanish reader expects: "Málaga"
+-- before "Marbella", "Ñ" after "N", case aside.
+-- ---------------------------------------------------------------------
+
+CREATE DOMAIN NOMBRE_ES AS VARCHAR(250) CHARACTER SET WIN1252 COLLATE PXW_SPAN;
 
 
 -- ---------------------------------------------------------------------
@@ -61,15 +75,15 @@ CREATE TABLE INSTALACION (
     EXPEDIENTE                  VARCHAR(25)      CONSTRAINT NN_INST_EXPEDIENTE NOT NULL,
     TIPO_SUMINISTRO             INTEGER,
     POTENCIA                    DOUBLE PRECISION,
-    LOCALIZA_CALLE              VARCHAR(250),
+    LOCALIZA_CALLE              NOMBRE_ES   ,
     LOCALIZA_PORTAL             VARCHAR(25),
     LOCALIZA_BIS                VARCHAR(25),
     LOCALIZA_ESCALERA           VARCHAR(25),
     LOCALIZA_PISO               VARCHAR(25),
     LOCALIZA_PUERTA             VARCHAR(25),
-    LOCALIZA_MUNICIPIO          VARCHAR(250),
+    LOCALIZA_MUNICIPIO          NOMBRE_ES   ,
     LOCALIZA_CODIGO_POSTAL      VARCHAR(25),
-    SOLICITANTE_NOMBRE          VARCHAR(250),
+    SOLICITANTE_NOMBRE          NOMBRE_ES   ,
     SOLICITANATE_NIF            VARCHAR(25),
     SOLICITANTE_TELEFONO        VARCHAR(25),
     SOLICITANTE_NOTA            VARCHAR(250),
@@ -191,7 +205,7 @@ CREATE TABLE INSTALACION_ADJUNTOS (
 
 CREATE TABLE INSTALADOR (
     ID                   INTEGER          CONSTRAINT NN_INSTALADOR_ID NOT NULL,
-    NOMBRE               VARCHAR(250),
+    NOMBRE               NOMBRE_ES   ,
     CIF                  VARCHAR(25),
     TELEFONO             VARCHAR(25),
     MUNICIPIO            VARCHAR(250),
@@ -214,7 +228,7 @@ CREATE TABLE INSTALADOR (
 
 CREATE TABLE GESTORES (
     ID       INTEGER          CONSTRAINT NN_GESTORES_ID NOT NULL,
-    NOMBRE   VARCHAR(250),
+    NOMBRE   NOMBRE_ES   ,
     EMAIL    VARCHAR(250),
     TELEFONO VARCHAR(25),
     CONSTRAINT PK_GESTORES PRIMARY KEY (ID)
@@ -241,7 +255,7 @@ CREATE TABLE PARAMETROS (
 CREATE TABLE ACOMETIDA (
     ID          INTEGER      CONSTRAINT NN_ACOMETIDA_ID NOT NULL,
     TIPO        VARCHAR(25)  CONSTRAINT NN_ACOMETIDA_TIPO NOT NULL,
-    DESCRIPCION VARCHAR(250),
+    DESCRIPCION NOMBRE_ES   ,
     CONSTRAINT PK_ACOMETIDA PRIMARY KEY (ID)
 );
 
@@ -249,14 +263,14 @@ CREATE TABLE ACOMETIDA (
 CREATE TABLE TIPO_SUMINISTRO (
     ID          INTEGER      CONSTRAINT NN_TIPOSUM_ID NOT NULL,
     CODIGO      VARCHAR(25)  CONSTRAINT NN_TIPOSUM_CODIGO NOT NULL,
-    DESCRIPCION VARCHAR(250),
+    DESCRIPCION NOMBRE_ES   ,
     CONSTRAINT PK_TIPO_SUMINISTRO PRIMARY KEY (ID)
 );
 
 -- Service-connection cables.
 CREATE TABLE CABLE (
     ID          INTEGER      CONSTRAINT NN_CABLE_ID NOT NULL,
-    DESCRIPCION VARCHAR(250),
+    DESCRIPCION NOMBRE_ES   ,
     CONSTRAINT PK_CABLE PRIMARY KEY (ID)
 );
 
@@ -268,7 +282,7 @@ CREATE TABLE CABLE (
 CREATE TABLE MODELO_CAJA (
     ID                  INTEGER      CONSTRAINT NN_MODELOCAJA_ID NOT NULL,
     CODIGO              VARCHAR(25)  CONSTRAINT NN_MODELOCAJA_CODIGO NOT NULL,
-    DESCRIPCION         VARCHAR(250),
+    DESCRIPCION         NOMBRE_ES   ,
     TIPO_ESQUEMA        VARCHAR(25),
     INDICATIVO_EXTERIOR VARCHAR(1),
     INDICATIVO_CAJA     VARCHAR(1),
@@ -295,7 +309,7 @@ CREATE TABLE INTESIDAD_FUSIBLE (
 -- Supply voltages.
 CREATE TABLE TENSION_SUMINISTRO (
     ID          INTEGER      CONSTRAINT NN_TENSION_ID NOT NULL,
-    DESCRIPCION VARCHAR(250),
+    DESCRIPCION NOMBRE_ES   ,
     CONSTRAINT PK_TENSION_SUMINISTRO PRIMARY KEY (ID)
 );
 
@@ -305,7 +319,7 @@ CREATE TABLE TENSION_SUMINISTRO (
 CREATE TABLE UBICACION (
     ID              INTEGER      CONSTRAINT NN_UBICACION_ID NOT NULL,
     CODIGO          VARCHAR(25)  CONSTRAINT NN_UBICACION_CODIGO NOT NULL,
-    DESCRIPCION     VARCHAR(250),
+    DESCRIPCION     NOMBRE_ES   ,
     INDICATIVO_CAJA VARCHAR(1),
     CONSTRAINT PK_UBICACION PRIMARY KEY (ID)
 );
@@ -314,7 +328,7 @@ CREATE TABLE UBICACION (
 CREATE TABLE NATURAL_CAJA (
     ID          INTEGER      CONSTRAINT NN_NATURAL_ID NOT NULL,
     CODIGO      VARCHAR(25)  CONSTRAINT NN_NATURAL_CODIGO NOT NULL,
-    DESCRIPCION VARCHAR(250),
+    DESCRIPCION NOMBRE_ES   ,
     CONSTRAINT PK_NATURAL_CAJA PRIMARY KEY (ID)
 );
 
@@ -322,28 +336,28 @@ CREATE TABLE NATURAL_CAJA (
 CREATE TABLE SITUACION_PORTAL (
     ID          INTEGER      CONSTRAINT NN_SITPORTAL_ID NOT NULL,
     CODIGO      VARCHAR(25)  CONSTRAINT NN_SITPORTAL_CODIGO NOT NULL,
-    DESCRIPCION VARCHAR(250),
+    DESCRIPCION NOMBRE_ES   ,
     CONSTRAINT PK_SITUACION_PORTAL PRIMARY KEY (ID)
 );
 
 -- Meter centralisations.
 CREATE TABLE CENTRALIZACION (
     ID          INTEGER      CONSTRAINT NN_CENTRALIZACION_ID NOT NULL,
-    DESCRIPCION VARCHAR(250),
+    DESCRIPCION NOMBRE_ES   ,
     CONSTRAINT PK_CENTRALIZACION PRIMARY KEY (ID)
 );
 
 -- Metering locations.
 CREATE TABLE LOCALIZACION (
     ID          INTEGER      CONSTRAINT NN_LOCALIZACION_ID NOT NULL,
-    DESCRIPCION VARCHAR(250),
+    DESCRIPCION NOMBRE_ES   ,
     CONSTRAINT PK_LOCALIZACION PRIMARY KEY (ID)
 );
 
 -- Kinds of "bis" annex of a street number.
 CREATE TABLE TIPO_BIS (
     ID          INTEGER      CONSTRAINT NN_TIPOBIS_ID NOT NULL,
-    DESCRIPCION VARCHAR(250),
+    DESCRIPCION NOMBRE_ES   ,
     CONSTRAINT PK_TIPO_BIS PRIMARY KEY (ID)
 );
 
@@ -351,7 +365,7 @@ CREATE TABLE TIPO_BIS (
 CREATE TABLE TIPO_NUM_CGPO (
     ID          INTEGER      CONSTRAINT NN_NUMCGP_ID NOT NULL,
     CODIGO      VARCHAR(25)  CONSTRAINT NN_NUMCGP_CODIGO NOT NULL,
-    DESCRIPCION VARCHAR(250),
+    DESCRIPCION NOMBRE_ES   ,
     CONSTRAINT PK_TIPO_NUM_CGPO PRIMARY KEY (ID)
 );
 
@@ -359,35 +373,35 @@ CREATE TABLE TIPO_NUM_CGPO (
 CREATE TABLE TIPO_ARMARIO (
     ID          INTEGER      CONSTRAINT NN_TIPOARM_ID NOT NULL,
     CODIGO      VARCHAR(25)  CONSTRAINT NN_TIPOARM_CODIGO NOT NULL,
-    DESCRIPCION VARCHAR(250),
+    DESCRIPCION NOMBRE_ES   ,
     CONSTRAINT PK_TIPO_ARMARIO PRIMARY KEY (ID)
 );
 
 -- Cabinet arrangements.
 CREATE TABLE DISPOSICION_ARMARIO (
     ID          INTEGER      CONSTRAINT NN_DISPARM_ID NOT NULL,
-    DESCRIPCION VARCHAR(250),
+    DESCRIPCION NOMBRE_ES   ,
     CONSTRAINT PK_DISPOSICION_ARMARIO PRIMARY KEY (ID)
 );
 
 -- Arrangements of the individual branches.
 CREATE TABLE DISPOSICION_DI (
     ID          INTEGER      CONSTRAINT NN_DISPDI_ID NOT NULL,
-    DESCRIPCION VARCHAR(250),
+    DESCRIPCION NOMBRE_ES   ,
     CONSTRAINT PK_DISPOSICION_DI PRIMARY KEY (ID)
 );
 
 -- Supply types of a branch (listed by ID, not by description).
 CREATE TABLE TIPO_SUMINISTRO_DERIVACION (
     ID          INTEGER      CONSTRAINT NN_TIPOSUMDER_ID NOT NULL,
-    DESCRIPCION VARCHAR(250),
+    DESCRIPCION NOMBRE_ES   ,
     CONSTRAINT PK_TIPO_SUMINISTRO_DERIVACION PRIMARY KEY (ID)
 );
 
 -- Provinces (two-digit INE code).
 CREATE TABLE VORTAN_PROVINCIA (
     CODIGO_PROVINCIA VARCHAR(25)  CONSTRAINT NN_PROVINCIA_CODIGO NOT NULL,
-    NOMBRE_PROVINCIA VARCHAR(250),
+    NOMBRE_PROVINCIA NOMBRE_ES   ,
     CONSTRAINT PK_VORTAN_PROVINCIA PRIMARY KEY (CODIGO_PROVINCIA)
 );
 
@@ -399,7 +413,7 @@ CREATE TABLE VORTAN_PROVINCIA (
 --   prefix.
 CREATE TABLE VORTAN_ENTIDAD_POBLACION (
     CODIGO_ENTIDAD_POBLACION VARCHAR(25)  CONSTRAINT NN_ENTIDAD_CODIGO NOT NULL,
-    NOMBRE_ENTIDAD_POBLACION VARCHAR(250),
+    NOMBRE_ENTIDAD_POBLACION NOMBRE_ES   ,
     CODIGO_PROVINCIA         VARCHAR(25)  CONSTRAINT NN_ENTIDAD_PROVINCIA NOT NULL,
     CONSTRAINT PK_VORTAN_ENTIDAD_POBLACION
         PRIMARY KEY (CODIGO_PROVINCIA, CODIGO_ENTIDAD_POBLACION)
@@ -408,6 +422,74 @@ CREATE TABLE VORTAN_ENTIDAD_POBLACION (
 -- The municipality and entity lists filter by province and sort by name.
 CREATE INDEX IX_ENTIDAD_PROVINCIA_NOMBRE
     ON VORTAN_ENTIDAD_POBLACION (CODIGO_PROVINCIA, NOMBRE_ENTIDAD_POBLACION);
+
+
+-- =====================================================================
+-- Text search of the installations (the search dialog's "Titular, NIF
+-- o dirección" box)
+--
+-- One row per installation with the words it is found by: applicant,
+-- NIF, street, municipality (the name behind the location codes and the
+-- free-text column), postal code and expedient number, one per line.
+-- Kept narrow, apart from the wide INSTALACION rows, so that a search
+-- reads a few hundred pages that stay in the page cache; the collation
+-- WIN_PTBR compares without regard to case or accents, so CONTAINING
+-- 'garcia' finds 'GARCÍA' and 'munoz' finds 'MUÑOZ'.
+-- INSTALACION's trigger keeps it: written with the row, rewritten when
+-- one of those columns changes, gone with the row.
+-- =====================================================================
+
+CREATE TABLE INSTALACION_BUSQUEDA (
+    INSTALACION INTEGER        CONSTRAINT NN_BUSQUEDA_INSTALACION NOT NULL,
+    TEXTO       VARCHAR(1100)  CHARACTER SET WIN1252 COLLATE WIN_PTBR,
+    CONSTRAINT PK_INSTALACION_BUSQUEDA PRIMARY KEY (INSTALACION),
+    CONSTRAINT FK_BUSQUEDA_INSTALACION FOREIGN KEY (INSTALACION)
+        REFERENCES INSTALACION (ID) ON DELETE CASCADE
+);
+
+SET TERM ^ ;
+
+-- The words of installation ID as it is stored now.
+CREATE FUNCTION TEXTO_BUSQUEDA (ID INTEGER)
+RETURNS VARCHAR(1100) CHARACTER SET WIN1252
+AS
+    DECLARE NL CHAR(1);
+BEGIN
+    NL = ASCII_CHAR(10);
+    RETURN (
+        SELECT COALESCE(I.SOLICITANTE_NOMBRE, '') || :NL ||
+               COALESCE(I.SOLICITANATE_NIF, '') || :NL ||
+               COALESCE(I.LOCALIZA_CALLE, '') || :NL ||
+               COALESCE(M.NOMBRE_ENTIDAD_POBLACION, '') || :NL ||
+               COALESCE(I.LOCALIZA_MUNICIPIO, '') || :NL ||
+               COALESCE(I.LOCALIZA_CODIGO_POSTAL, '') || :NL ||
+               I.EXPEDIENTE
+        FROM INSTALACION I
+        LEFT JOIN VORTAN_ENTIDAD_POBLACION M
+            ON M.CODIGO_PROVINCIA = I.LOCALIZA_CODIGO_PROVINCIA
+           AND M.CODIGO_ENTIDAD_POBLACION = I.LOCALIZA_CODIGO_MUNICIPIO
+        WHERE I.ID = :ID);
+END^
+
+CREATE TRIGGER INSTALACION_BUSQUEDA_AIU FOR INSTALACION
+AFTER INSERT OR UPDATE
+AS
+BEGIN
+    IF (INSERTING OR
+        NEW.SOLICITANTE_NOMBRE IS DISTINCT FROM OLD.SOLICITANTE_NOMBRE OR
+        NEW.SOLICITANATE_NIF IS DISTINCT FROM OLD.SOLICITANATE_NIF OR
+        NEW.LOCALIZA_CALLE IS DISTINCT FROM OLD.LOCALIZA_CALLE OR
+        NEW.LOCALIZA_CODIGO_PROVINCIA IS DISTINCT FROM OLD.LOCALIZA_CODIGO_PROVINCIA OR
+        NEW.LOCALIZA_CODIGO_MUNICIPIO IS DISTINCT FROM OLD.LOCALIZA_CODIGO_MUNICIPIO OR
+        NEW.LOCALIZA_MUNICIPIO IS DISTINCT FROM OLD.LOCALIZA_MUNICIPIO OR
+        NEW.LOCALIZA_CODIGO_POSTAL IS DISTINCT FROM OLD.LOCALIZA_CODIGO_POSTAL OR
+        NEW.EXPEDIENTE IS DISTINCT FROM OLD.EXPEDIENTE) THEN
+        UPDATE OR INSERT INTO INSTALACION_BUSQUEDA (INSTALACION, TEXTO)
+            VALUES (NEW.ID, TEXTO_BUSQUEDA(NEW.ID))
+            MATCHING (INSTALACION);
+END^
+
+SET TERM ; ^
 
 
 -- =====================================================================

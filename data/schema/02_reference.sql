@@ -10,9 +10,11 @@
 
 -- ---------------------------------------------------------------------
 -- Version of the database contents
+-- REVISION counts the upgrade steps of actualizaciones/ that the schema
+-- of 01_schema.sql already holds: a new step adds one here.
 -- ---------------------------------------------------------------------
 
-INSERT INTO PARAMETROS (ID, VERSION, REVISION) VALUES (1, 1, 0);
+INSERT INTO PARAMETROS (ID, VERSION, REVISION) VALUES (1, 1, 4);
 
 
 -- ---------------------------------------------------------------------
