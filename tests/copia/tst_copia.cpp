@@ -114,7 +114,8 @@ private slots:
         // Nothing else is left in the folder: no half-made copy, no scratch database.
         QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
                                                   QDir::NoDotAndDotDot);
-        QCOMPARE(left, QStringList({QFileInfo(made.file).fileName(),
+        QCOMPARE(left, QStringList({QStringLiteral(".trelmavondis-copias.bloqueo"),
+                                    QFileInfo(made.file).fileName(),
                                     QFileInfo(made.file).fileName() + QStringLiteral(".huella")}));
         QVERIFY(backup::summary(made.contents).startsWith(
             QStringLiteral("1.245 instalaciones, 6 armarios, 23 derivaciones")));
@@ -272,7 +273,7 @@ private slots:
         QVERIFY2(error.endsWith(QStringLiteral("Detalle del motor: se ha cortado la conexión")),
                  qPrintable(error));
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList());
+                 QStringList{QStringLiteral(".trelmavondis-copias.bloqueo")});
     }
 
     // One value changed anywhere in a table changes that table's digest and no other's: what
@@ -380,7 +381,8 @@ private slots:
             static const QRegularExpression line(QStringLiteral(
                 "^Copia verificada: 1\\.245 instalaciones, 6 armarios, 23 derivaciones, 7 "
                 "adjuntos, 1 instalador, 1 gestor y \\d+ tablas más con [\\d.]+ filas "
-                "\\(\\d+,\\d (kB|MB)\\) en .*/copias/trelmavondis-\\d{8}-\\d{6}(-\\d)?\\.fbk\\n$"));
+                "\\(\\d+,\\d (kB|MB)\\) en .*/copias/trelmavondis-\\d{8}-\\d{6}(-\\d)?\\.fbk\\n"
+                "(Borrada la copia antigua .*/copias/trelmavondis-\\d{8}-\\d{6}(-\\d)?\\.fbk\\n)?$"));
             QVERIFY2(line.match(r.out).hasMatch(), qPrintable(r.out));
         }
         const QStringList copies = backup::copiesIn(folder);

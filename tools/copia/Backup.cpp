@@ -1,6 +1,9 @@
 #include "tools/copia/Backup.h"
 
 #include "db/Connection.h"
+#include "tools/copia/CopyFeed.h"
+#include "tools/copia/Failure.h"
+#include "tools/copia/Interruption.h"
 #include "tools/copia/ServiceManager.h"
 
 #include <QDir>
@@ -19,10 +22,14 @@
 #include <thread>
 #include <vector>
 
-#ifdef __linux__
 #include <cerrno>
-#include <sys/resource.h>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/resource.h>
 #endif
 
 using namespace Firebird;
@@ -30,6 +37,8 @@ namespace fb = db::fb;
 
 namespace backup {
 namespace {
+
+constexpr char kScratchPrefix[] = ".trelmavondis-verificacion-";
 
 const QRegularExpression &copyPattern() {
     static const QRegularExpression re(QStringLiteral("^trelmavondis-\\d{8}-\\d{6}(-\\d+)?\\.fbk$"));
@@ -51,7 +60,14 @@ struct Attachment {
                            QStringLiteral("user_name=") + login.user};
         if (!login.password.isEmpty())
             database.params << QStringLiteral("password=") + login.password;
-        database.open();
+        try {
+            database.open();
+        } catch (const db::DatabaseError &e) {
+            const QString why = attachProblem(e, connection);
+            if (why.isEmpty())
+                throw;
+            throw explained(why, e);
+        }
     }
     IAttachment *handle() { return database.handle(); }
 };
@@ -100,105 +116,29 @@ db::DatabaseError damaged(const QString &copy, const db::DatabaseError &e) {
                              e.code(), e.codes());
 }
 
+// Why a restore failed: where it was writing (no space, no permission, a read-only disk, no
+// such folder, a file there), the server, or else the copy itself.
+db::DatabaseError restoreFailure(const db::DatabaseError &e, const QString &copy,
+                                 const Location &target) {
+    if (interruptedBy() != 0)
+        return Interrupted();
+    // A scratch folder of ours is named by the folder it is in.
+    QString folder = folderOf(target.path);
+    if (QFileInfo(folder).fileName().startsWith(QStringLiteral(".restaurando-")) ||
+        QFileInfo(folder).fileName().startsWith(QString::fromLatin1(kScratchPrefix)))
+        folder = folderOf(folder);
+    const QString where = writeProblem(e, folder, target.server);
+    if (!where.isEmpty())
+        return explained(where, e);
+    if (!target.local() && (db::fb::connectionLost(e) || e.has(isc_login)))
+        return explained(attachProblem(e, target.connectionString()), e);
+    return damaged(copy, e);
+}
+
 struct Restored {
     Contents contents;
     QByteArray sha256;
     qint64 size = 0;
-};
-
-// The bytes of a copy as a restore reads them, counted and hashed on the way. A copy that a
-// backup is still writing is followed: a read at its end waits until more is written or the
-// backup is over, so the restore runs beside the backup instead of after it. gbak writes its
-// file front to back and never goes back, so what has been written is final.
-class CopyFeed {
-public:
-    enum class Copy { Written, BeingWritten };
-    CopyFeed(const QString &path, Copy copy)
-        : m_path(path), m_state(copy == Copy::Written ? State::Whole : State::Writing) {
-        if (copy == Copy::Written)
-            open();
-    }
-    // The backup's side: it has ended, with its file whole or not.
-    void finish(bool whole) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_state = whole ? State::Whole : State::Failed;
-        }
-        m_changed.notify_all();
-    }
-    // At most `size` bytes; 0 at the end of the copy, and as soon as its backup has failed.
-    qsizetype read(char *data, qsizetype size) {
-        for (;;) {
-            // Read before the file: once the backup is seen over, a short read is the end.
-            const State state = current();
-            if (state == State::Failed)
-                return 0;
-            if (m_file.isOpen() || (state == State::Whole ? open() : tryOpen())) {
-                const qint64 got = m_file.read(data, size);
-                if (got < 0)
-                    throw cannotRead();
-                if (got > 0 || state == State::Whole) {
-                    m_sha.add(data, got);
-                    m_size += got;
-                    m_shortBy = size - got;
-                    return got;
-                }
-            }
-            std::unique_lock lock(m_mutex);
-            m_changed.wait_for(lock, std::chrono::milliseconds(2),
-                               [&] { return m_state != State::Writing; });
-        }
-    }
-    // The restore stops reading at the backup's end record. gbak writes it in one block with
-    // the padding after it, and a read while gbak was writing may have got the record but not
-    // all of that padding: what that last read would have taken from the finished file is
-    // taken now (the backup is over).
-    void catchUp() {
-        if (!m_file.isOpen() || m_shortBy <= 0)
-            return;
-        std::vector<char> rest(static_cast<size_t>(m_shortBy));
-        const qint64 got = m_file.read(rest.data(), m_shortBy);
-        if (got < 0)
-            throw cannotRead();
-        m_sha.add(rest.data(), got);
-        m_size += got;
-        m_shortBy -= got;
-    }
-    // Whether the reads took every byte of the file (bytes after the end record are not part
-    // of a copy).
-    bool allRead() { return m_file.isOpen() && m_file.size() == m_size; }
-    // Once, when the reading is over.
-    QByteArray sha256() { return m_sha.result(); }
-    qint64 size() const { return m_size; }
-
-private:
-    enum class State { Writing, Whole, Failed };
-    State current() {
-        std::lock_guard lock(m_mutex);
-        return m_state;
-    }
-    bool tryOpen() {
-        m_file.setFileName(m_path);
-        return m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool open() {
-        if (!tryOpen())
-            throw cannotRead();
-        return true;
-    }
-    db::DatabaseError cannotRead() const {
-        return db::DatabaseError(
-            QStringLiteral("No se puede leer la copia %1: %2").arg(m_path, m_file.errorString()));
-    }
-
-    QString m_path;
-    QFile m_file;
-    Sha256 m_sha;
-    qint64 m_size = 0;
-    qsizetype m_shortBy = 0; // what the last read got less than it asked for
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    State m_state;
 };
 
 QString restoringTable(int done, int total) {
@@ -235,8 +175,10 @@ QHash<QString, qint64> restoreFrom(ServiceManager &service, CopyFeed &feed, cons
     };
     try {
         service.restore(QStringLiteral("stdin"), target.path, true, io);
+    } catch (const Interrupted &) {
+        throw;
     } catch (const db::DatabaseError &e) {
-        throw damaged(copy, e);
+        throw restoreFailure(e, copy, target);
     }
     return rows;
 }
@@ -265,6 +207,7 @@ Contents readTables(const QString &connection, const Login &login,
     std::atomic<bool> failed{false};
     auto work = [&](IAttachment *att, ITransaction *tra) {
         for (size_t i; !failed && (i = next++) < order.size();) {
+            checkInterrupted();
             const qsizetype t = order[i];
             // Each table has its own slot: no two threads write the same one.
             read[size_t(t)] = readContents(att, tra, {tables[t]}).tables.constFirst();
@@ -334,6 +277,7 @@ Restored restoreInto(ServiceManager &service, const QString &copy, const Locatio
     if (!feed.allRead())
         throw db::DatabaseError(
             QStringLiteral("La copia %1 está dañada: lleva datos después de su final.").arg(copy));
+    checkInterrupted();
     Restored r;
     r.sha256 = feed.sha256();
     r.size = feed.size();
@@ -372,6 +316,129 @@ QString freeName(const QString &folder, const QDateTime &when) {
     for (int n = 2; QFileInfo::exists(QDir(folder).filePath(name)); ++n)
         name = base.chopped(4) + QStringLiteral("-%1.fbk").arg(n);
     return QDir(folder).filePath(name);
+}
+
+constexpr char kScratchLock[] = "bloqueo";
+constexpr char kFolderLock[] = ".trelmavondis-copias.bloqueo";
+
+// Files and folders made while it lives are for their owner alone.
+class PrivateFiles {
+public:
+    PrivateFiles() : m_old(::umask(077)) {}
+    ~PrivateFiles() { ::umask(m_old); }
+    PrivateFiles(const PrivateFiles &) = delete;
+    PrivateFiles &operator=(const PrivateFiles &) = delete;
+
+private:
+    mode_t m_old;
+};
+
+// Writing into the folder of copies failed: the reason is the folder's.
+class WriteFailure : public db::DatabaseError {
+public:
+    using db::DatabaseError::DatabaseError;
+};
+
+WriteFailure cannotWrite(const QString &folder, int error = errno) {
+    QString why = writeProblem(error, folder);
+    if (why.isEmpty())
+        why = QStringLiteral("No se puede escribir en la carpeta %1: %2")
+                  .arg(folder, QString::fromLocal8Bit(std::strerror(error)));
+    return WriteFailure(why);
+}
+
+void writeAll(int fd, const char *data, qsizetype size, const QString &folder) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw cannotWrite(folder, n < 0 ? errno : ENOSPC);
+        data += n;
+        size -= n;
+    }
+}
+
+// The folder of copies, made for its owner alone when it is not there.
+void makeFolder(const QString &folder) {
+    if (QFileInfo(folder).isDir())
+        return;
+    const QString parent = QFileInfo(QFileInfo(folder).absoluteFilePath()).absolutePath();
+    if (!QDir().mkpath(parent))
+        throw cannotWrite(parent);
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        throw cannotWrite(parent);
+}
+
+// An advisory lock (flock) on a file, held while the object lives; the kernel lets it go
+// when the process dies, however it dies.
+class FileLock {
+public:
+    // wait: until the lock is free; otherwise held() tells whether it was taken.
+    FileLock(const QString &path, bool wait)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (m_fd < 0)
+            throw cannotWrite(QFileInfo(path).absolutePath());
+        int r;
+        while ((r = ::flock(m_fd, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
+        }
+        m_held = r == 0;
+    }
+    FileLock(FileLock &&o) noexcept : m_fd(std::exchange(o.m_fd, -1)), m_held(o.m_held) {}
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    ~FileLock() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool held() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
+
+// The folder's own lock: held while a run makes its scratch folder or removes others', and
+// while a copy takes its name or old ones are removed. Short moments: it is waited for.
+FileLock lockFolder(const QString &folder) {
+    return FileLock(QDir(folder).filePath(QString::fromLatin1(kFolderLock)), true);
+}
+
+// Scratch folders of runs that died without removing them (killed, a power cut). A running
+// copy holds its scratch folder's lock until it ends; a folder whose lock can be taken is a
+// dead run's. The caller holds the folder's lock, so no run is between making its folder and
+// locking it.
+QStringList removeLeftovers(const QString &folder) {
+    QStringList removed;
+    const QDir dir(folder);
+    for (const QString &name :
+         dir.entryList({QString::fromLatin1(kScratchPrefix) + u'*'},
+                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString path = dir.filePath(name);
+        const FileLock lock(QDir(path).filePath(QString::fromLatin1(kScratchLock)), false);
+        if (lock.held() && QDir(path).removeRecursively())
+            removed << path;
+    }
+    return removed;
+}
+
+// How many tables gbak writes the data of: the user tables and the global temporary ones
+// (whose rows, none in another attachment, are not compared).
+qsizetype tablesBackedUp(IAttachment *att, ITransaction *tra) {
+    qsizetype n = 0;
+    fb::call([&](ThrowStatusWrapper *st) {
+        const char *sql = "select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) "
+                          "= 0 and rdb$view_blr is null and rdb$external_file is null";
+        fb::Ref<IStatement> stmt(att->prepare(st, tra, 0, sql, 3, 0));
+        fb::Ref<IMessageMetadata> out(stmt->getOutputMetadata(st));
+        std::vector<unsigned char> buffer(out->getMessageLength(st));
+        fb::Ref<IResultSet> rs(stmt->openCursor(st, tra, nullptr, nullptr, out.get(), 0));
+        if (rs->fetchNext(st, buffer.data()) == IStatus::RESULT_OK)
+            n = qsizetype(*reinterpret_cast<const qint64 *>(&buffer[out->getOffset(st, 0)]));
+        rs->close(st);
+        rs.release_ownership();
+    });
+    return n;
 }
 
 // Drops a database (a failed restore's leftover). On success the engine lets the attachment go.
@@ -435,17 +502,50 @@ QStringList copiesIn(const QString &folder) {
     return names;
 }
 
-QStringList keepNewest(const QString &folder, int keep) {
-    QStringList copies = copiesIn(folder);
+QStringList keepNewest(const QString &folder, int keep, const QString &justMade) {
+    const FileLock lock = lockFolder(folder);
+    struct Ours {
+        QString file;
+        QDateTime made;
+    };
+    QList<Ours> ours;
+    const QString kept = QFileInfo(justMade).absoluteFilePath();
+    for (const QString &copy : copiesIn(folder)) {
+        if (QFileInfo(copy).absoluteFilePath() == kept)
+            continue;
+        // Only a copy this command made and verified: its manifest, a time of making, and its
+        // bytes as they were then. Anything else in the folder is someone's, and stays.
+        std::optional<Manifest> m;
+        try {
+            m = Manifest::read(Manifest::pathFor(copy));
+        } catch (const db::DatabaseError &) {
+            continue;
+        }
+        if (!m || !m->made.isValid() || QFileInfo(copy).size() != m->size ||
+            fileSha256(copy) != m->sha256)
+            continue;
+        ours.append({copy, m->made});
+    }
+    std::stable_sort(ours.begin(), ours.end(),
+                     [](const Ours &a, const Ours &b) { return a.made > b.made; });
+    // The copy just made is one of those kept, whatever its date beside the others'.
+    const qsizetype others = justMade.isEmpty() ? keep : keep - 1;
     QStringList removed;
-    while (copies.size() > keep) {
-        const QString old = copies.takeFirst();
+    for (qsizetype i = std::max<qsizetype>(others, 0); i < ours.size(); ++i) {
+        const QString &old = ours[i].file;
         if (!QFile::remove(old))
             throw db::DatabaseError(QStringLiteral("No se puede borrar la copia antigua %1").arg(old));
         QFile::remove(Manifest::pathFor(old));
         removed << old;
     }
     return removed;
+}
+
+QStringList removeLeftoversIn(const QString &folder) {
+    if (!QFileInfo(folder).isDir())
+        return {};
+    const FileLock lock = lockFolder(folder);
+    return removeLeftovers(folder);
 }
 
 // Which snapshot does the copy hold? gbak reads in a snapshot transaction of its own that
@@ -462,20 +562,31 @@ QStringList keepNewest(const QString &folder, int keep) {
 Result makeCopy(const QString &database, const QString &folder, const Options &o,
                 const QDateTime &when) {
     const Location source = Location::parse(database);
-    if (!QDir().mkpath(folder))
-        throw db::DatabaseError(QStringLiteral("No se puede crear la carpeta de copias %1").arg(folder));
+    // The copies hold the office's names, NIF and telephone numbers: only their owner reads
+    // them (the folder 0700, every file 0600, the scratch database too).
+    const PrivateFiles privateFiles;
+    makeFolder(folder);
     constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
-        QTemporaryDir scratch(QDir(folder).filePath(QStringLiteral(".trelmavondis-verificacion-XXXXXX")));
-        if (!scratch.isValid())
-            throw db::DatabaseError(
-                QStringLiteral("No se puede escribir en la carpeta de copias %1").arg(folder));
-        const QString partial = scratch.filePath(QStringLiteral("copia.fbk"));
+        checkInterrupted();
+        std::optional<QTemporaryDir> scratch;
+        std::optional<FileLock> scratchLock;
+        {
+            const FileLock folderLock = lockFolder(folder);
+            removeLeftovers(folder);
+            scratch.emplace(QDir(folder).filePath(QString::fromLatin1(kScratchPrefix) +
+                                                  QStringLiteral("XXXXXX")));
+            if (!scratch->isValid())
+                throw cannotWrite(folder);
+            scratchLock.emplace(scratch->filePath(QString::fromLatin1(kScratchLock)), false);
+        }
+        const QString partial = scratch->filePath(QStringLiteral("copia.fbk"));
 
         Attachment first(source.connectionString(), o.login);
         Attachment second(source.connectionString(), o.login);
         Snapshot a(first.handle());
         const QStringList tables = userTables(first.handle(), a.get());
+        const qsizetype tablesWritten = tablesBackedUp(first.handle(), a.get());
         if (o.hook)
             o.hook(Stage::SnapshotTaken);
 
@@ -503,7 +614,7 @@ Result makeCopy(const QString &database, const QString &folder, const Options &o
                 say(o, text);
         };
 
-        const Location scratchDb{QString(), scratch.filePath(QStringLiteral("verificacion.fdb"))};
+        const Location scratchDb{QString(), scratch->filePath(QStringLiteral("verificacion.fdb"))};
         CopyFeed feed(partial, CopyFeed::Copy::BeingWritten);
         QHash<QString, qint64> restoredRows;
         std::exception_ptr restoreFailure;
@@ -542,10 +653,12 @@ Result makeCopy(const QString &database, const QString &folder, const Options &o
                         startB();
                     if (line.contains("starting transaction"))
                         transactionStarted = true;
-                    if (line.contains("writing data for table"))
+                    if (line.contains("writing data for table")) {
+                        ++tablesDone;
                         tell(QStringLiteral("Copiando: tabla %1 de %2")
-                                 .arg(++tablesDone)
-                                 .arg(tables.size()));
+                                 .arg(tablesDone)
+                                 .arg(std::max(tablesWritten, qsizetype(tablesDone))));
+                    }
                     if (o.hook && b)
                         o.hook(Stage::BackupRunning);
                 };
@@ -553,14 +666,11 @@ Result makeCopy(const QString &database, const QString &folder, const Options &o
                 out.setFileName(partial);
                 // Unbuffered: the restore reads what has reached the file.
                 if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-                    throw db::DatabaseError(
-                        QStringLiteral("No se puede crear %1: %2").arg(partial, out.errorString()));
+                    throw cannotWrite(folder);
                 qint64 received = 0;
                 io.output = [&, received](const char *data, qsizetype size) mutable {
                     startB();
-                    if (out.write(data, size) != size)
-                        throw db::DatabaseError(QStringLiteral("No se puede escribir %1: %2")
-                                                    .arg(partial, out.errorString()));
+                    writeAll(out.handle(), data, size, folder);
                     received += size;
                     tell(QStringLiteral("Copiando: %1 recibidos").arg(sizeText(received)));
                     if (o.hook)
@@ -571,15 +681,21 @@ Result makeCopy(const QString &database, const QString &folder, const Options &o
             try {
                 service.backup(source.path, source.local() ? partial : QStringLiteral("stdout"),
                                source.local(), io);
+            } catch (const Interrupted &) {
+                throw;
+            } catch (const WriteFailure &) {
+                throw;
             } catch (const db::DatabaseError &e) {
-                throw db::DatabaseError(
-                    QStringLiteral("No se ha podido hacer la copia de %1.\nDetalle del motor: %2")
-                        .arg(database, e.message()),
-                    e.code(), e.codes());
+                if (interruptedBy() != 0)
+                    throw Interrupted();
+                // The local engine writes the copy itself: its write errors are the folder's.
+                QString why = writeProblem(e, folder, QString());
+                if (why.isEmpty())
+                    why = attachProblem(e, database);
+                if (why.isEmpty())
+                    why = QStringLiteral("No se ha podido hacer la copia de %1.").arg(database);
+                throw explained(why, e);
             }
-            if (out.isOpen() && !out.flush())
-                throw db::DatabaseError(
-                    QStringLiteral("No se puede escribir %1: %2").arg(partial, out.errorString()));
         }
         startB(); // gbak has finished: B is still after its start
         backupEnd.whole = true;
@@ -592,11 +708,7 @@ Result makeCopy(const QString &database, const QString &folder, const Options &o
         restorer.join();
         if (restoreFailure)
             std::rethrow_exception(restoreFailure);
-        feed.catchUp();
-        if (!feed.allRead())
-            throw db::DatabaseError(
-                QStringLiteral("La copia %1 está dañada: lleva datos después de su final.")
-                    .arg(partial));
+        feed.drain();
         Restored restored;
         restored.size = feed.size();
         restored.sha256 = feed.sha256();
@@ -640,15 +752,15 @@ Result makeCopy(const QString &database, const QString &folder, const Options &o
                     .arg(database, detail));
         }
 
+        checkInterrupted();
+        const FileLock folderLock = lockFolder(folder);
         const QString final = freeName(folder, when);
-        if (!QFile::rename(partial, final))
-            throw db::DatabaseError(QStringLiteral("No se puede dar a la copia su nombre %1").arg(final));
         Manifest m{when, database, restored.size, restored.sha256, restored.contents};
-        try {
-            m.write(Manifest::pathFor(final));
-        } catch (...) {
-            QFile::remove(final);
-            throw;
+        // The manifest first, under the copy's name: a copy is never there without it.
+        m.write(Manifest::pathFor(final));
+        if (!QFile::rename(partial, final)) {
+            QFile::remove(Manifest::pathFor(final));
+            throw db::DatabaseError(QStringLiteral("No se puede dar a la copia su nombre %1").arg(final));
         }
         return {final, restored.size, restored.contents, m, attempt};
     }
@@ -669,7 +781,75 @@ Result checkCopy(const QString &copy, const Options &o) {
     return {copy, r.size, r.contents, m, 1};
 }
 
-Result restoreCopy(const QString &copy, const QString &targetName, const Options &o) {
+namespace {
+
+// A Trelmavondis database has its installations and its parameters; a copy of anything else is
+// restored only when asked for.
+void requireOurs(const QString &copy, const Contents &contents, bool anyDatabase) {
+    if (anyDatabase || (contents.rows(QStringLiteral("INSTALACION")) >= 0 &&
+                        contents.rows(QStringLiteral("PARAMETROS")) >= 0))
+        return;
+    throw db::DatabaseError(
+        QStringLiteral("La copia %1 no es de una base de datos de Trelmavondis (no tiene las tablas "
+                       "INSTALACION y PARAMETROS): no se ha restaurado. Para restaurarla de todos "
+                       "modos, añada --cualquiera.")
+            .arg(copy));
+}
+
+// Drops a database the restore made (or a killed restore left), once the server has let go
+// of it: a restore that has just failed may hold it for a moment.
+void dropRestored(const Location &db, const Login &login, ServiceManager *service) {
+    for (int tries = 0; tries < 50; ++tries) {
+        try {
+            dropDatabase(db.connectionString(), login);
+            return;
+        } catch (const db::DatabaseError &e) {
+            if (e.has(isc_io_error) || e.has(isc_bad_db_format))
+                return; // nothing there, or not a database: not ours to touch
+            // Left in shutdown by a restore that did not end: brought online to be dropped.
+            if (e.has(isc_shutdown) && service) {
+                try {
+                    service->bringOnline(db.path);
+                } catch (const db::DatabaseError &) {
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+}
+
+// Whether `server` is this machine, whose files the program sees as the server does.
+bool thisMachine(const QString &server) {
+    static const QStringList loopback = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1"),
+                                         QStringLiteral("::1"), QStringLiteral("[::1]")};
+    if (loopback.contains(server.section(u'/', 0, 0), Qt::CaseInsensitive))
+        return true;
+    char name[256] = {};
+    return ::gethostname(name, sizeof name - 1) == 0 &&
+           server.section(u'/', 0, 0).compare(QString::fromLocal8Bit(name), Qt::CaseInsensitive) == 0;
+}
+
+// Renames a file without ever replacing one.
+bool renameNew(const QString &from, const QString &to) {
+    return ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                       QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0;
+}
+
+// The hidden name a restore to `path` works under: beside it, in the same folder, so that
+// the server can write it where it will write the database, and the same for every run, so
+// that a run killed outright leaves something the next one knows and drops.
+QString workingName(const QString &path) {
+    const QString folder = folderOf(path);
+    const QChar separator = path.at(folder.size() == 1 ? 0 : folder.size());
+    const QString name = path.mid(path.lastIndexOf(separator) + 1);
+    return (folder.size() == 1 ? folder : folder + separator) + u'.' + name +
+           QStringLiteral(".restaurando");
+}
+
+} // namespace
+
+Result restoreCopy(const QString &copy, const QString &targetName, const Options &o,
+                   bool anyDatabase) {
     if (!QFileInfo::exists(copy))
         throw db::DatabaseError(QStringLiteral("No existe la copia %1").arg(copy));
     const Location target = Location::parse(targetName);
@@ -686,55 +866,84 @@ Result restoreCopy(const QString &copy, const QString &targetName, const Options
             Attachment probe(target.connectionString(), o.login);
             exists = true;
         } catch (const db::DatabaseError &e) {
-            if (e.has(isc_login) || fb::connectionLost(e))
+            if (e.has(isc_login) || e.has(isc_login_error) || fb::connectionLost(e))
                 throw;
+            // In shutdown (a restore running into it): it is there all the same.
+            exists = e.has(isc_shutdown);
         }
         if (exists)
             throw db::DatabaseError(refused.arg(targetName));
     }
     const std::optional<Manifest> m = checkedManifest(copy);
+    const int tablesTotal = m ? int(m->contents.tables.size()) : 0;
 
     if (target.local()) {
         // Restored beside its final name and renamed when sound: a half-restored database
         // never sits under the name the configuration would point at.
         const QFileInfo info(target.path);
         if (!QDir().mkpath(info.absolutePath()))
-            throw db::DatabaseError(
-                QStringLiteral("No se puede crear la carpeta %1").arg(info.absolutePath()));
+            throw cannotWrite(info.absolutePath());
         QTemporaryDir scratch(info.absoluteDir().filePath(QStringLiteral(".restaurando-XXXXXX")));
         if (!scratch.isValid())
-            throw db::DatabaseError(
-                QStringLiteral("No se puede escribir en la carpeta %1").arg(info.absolutePath()));
+            throw cannotWrite(info.absolutePath());
         const Location partial{QString(), scratch.filePath(info.fileName())};
         ServiceManager local(QString(), o.login.user, o.login.password);
-        const Restored r = restoreInto(local, copy, partial, o, m ? int(m->contents.tables.size()) : 0);
+        const Restored r = restoreInto(local, copy, partial, o, tablesTotal);
         compareWithManifest(copy, r.contents, m);
-        if (!QFile::rename(partial.path, target.path))
+        requireOurs(copy, r.contents, anyDatabase);
+        checkInterrupted();
+        if (!renameNew(partial.path, target.path))
             throw db::DatabaseError(refused.arg(targetName));
         return {target.path, r.size, r.contents, m, 1};
     }
 
-    try {
-        ServiceManager service(target.server, o.login.user, o.login.password);
-        const Restored r =
-            restoreInto(service, copy, target, o, m ? int(m->contents.tables.size()) : 0);
-        compareWithManifest(copy, r.contents, m);
-        return {targetName, r.size, r.contents, m, 1};
-    } catch (const db::DatabaseError &) {
-        // The database did not exist before: what the failed restore left is dropped, once the
-        // service has let go of it.
-        for (int tries = 0; tries < 20; ++tries) {
-            try {
-                dropDatabase(target.connectionString(), o.login);
-                break;
-            } catch (const db::DatabaseError &e) {
-                if (e.has(isc_io_error))
-                    break; // nothing there
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
+    ServiceManager service(target.server, o.login.user, o.login.password);
+    const bool aliasOnly = !target.path.contains(u'/') && !target.path.contains(u'\\');
+    const Location working{target.server, aliasOnly ? target.path : workingName(target.path)};
+    if (!aliasOnly)
+        dropRestored(working, o.login, &service); // a killed run's
+    // Whatever stops the restore, nothing it made stays on the server.
+    struct Cleanup {
+        const Location &db;
+        const Login &login;
+        ServiceManager &service;
+        bool armed = true;
+        ~Cleanup() {
+            if (armed)
+                dropRestored(db, login, &service);
         }
-        throw;
+    } cleanup{working, o.login, service};
+    const Restored r = restoreInto(service, copy, working, o, tablesTotal);
+    compareWithManifest(copy, r.contents, m);
+    requireOurs(copy, r.contents, anyDatabase);
+    checkInterrupted();
+    if (aliasOnly) {
+        cleanup.armed = false;
+        return {targetName, r.size, r.contents, m, 1};
     }
+    // The sound database takes its name: renamed where the server is this machine.
+    if (thisMachine(target.server) && QFileInfo::exists(working.path) &&
+        renameNew(working.path, target.path)) {
+        cleanup.armed = false;
+        return {targetName, r.size, r.contents, m, 1};
+    }
+    // A server elsewhere renames nothing: the copy, now known to be sound, is restored once
+    // more under the final name, and that is dropped too if it does not end.
+    say(o, QStringLiteral("Restaurando con el nombre definitivo"));
+    struct FinalCleanup {
+        const Location &db;
+        const Login &login;
+        ServiceManager &service;
+        bool armed = true;
+        ~FinalCleanup() {
+            if (armed)
+                dropRestored(db, login, &service);
+        }
+    } finalCleanup{target, o.login, service};
+    CopyFeed feed(copy, CopyFeed::Copy::Written);
+    restoreFrom(service, feed, copy, target, [] {});
+    finalCleanup.armed = false;
+    return {targetName, r.size, r.contents, m, 1};
 }
 
 QString number(qint64 n) {

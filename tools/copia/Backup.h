@@ -55,15 +55,25 @@ QStringList copiesIn(const QString &folder);
 // its manifest. Raises DatabaseError, with nothing left under a copy's name, otherwise.
 Result makeCopy(const QString &database, const QString &folder, const Options &options,
                 const QDateTime &when = QDateTime::currentDateTime());
-// Removes all but the newest `keep` copies (and their manifests) of a folder.
-QStringList keepNewest(const QString &folder, int keep);
+// Keeps the newest `keep` of the verified copies this command made in a folder (by the time
+// of making their manifests record) and removes the others with their manifests. A copy
+// counts as one of them only with its manifest and the size and SHA-256 it records; anything
+// else is left alone. `justMade` is kept whatever its date. Answers the copies removed.
+QStringList keepNewest(const QString &folder, int keep, const QString &justMade = QString());
+// Removes what runs killed outright left in a folder of copies (their scratch folders), under
+// the folder's lock; the scratch folders of runs still going are left. Answers them.
+QStringList removeLeftoversIn(const QString &folder);
 
 // The verification alone: restore into a scratch database, validate, count; compared with
 // the manifest when the copy has one.
 Result checkCopy(const QString &copy, const Options &options);
 // Restores into a new database (a local file or server:/path), never over an existing one,
 // validates it and compares it with the manifest when there is one.
-Result restoreCopy(const QString &copy, const QString &target, const Options &options);
+// A copy of a database that is not Trelmavondis's is refused unless `anyDatabase`.
+// Through a server the restore works under a hidden name beside the target, dropped if
+// anything stops it (a run killed outright leaves it for the next one to drop).
+Result restoreCopy(const QString &copy, const QString &target, const Options &options,
+                   bool anyDatabase = false);
 
 // Spanish texts: "1.245", "12,4 MB", "1.245 instalaciones, 3.310 armarios, … y 21 tablas de
 // referencia".

@@ -1,5 +1,8 @@
 #include "tools/copia/ServiceManager.h"
 
+#include "tools/copia/Failure.h"
+#include "tools/copia/Interruption.h"
+
 #include <QList>
 
 #include <cstring>
@@ -44,10 +47,17 @@ ServiceManager::ServiceManager(const QString &server, const QString &user,
         (server.isEmpty() ? QString() : server + u':').toLocal8Bit() + "service_mgr";
     IProvider *provider = fb::master()->getDispatcher();
     try {
-        m_service.reset(fb::call([&](ThrowStatusWrapper *st) {
+        m_service.reset(callEngine([&](ThrowStatusWrapper *st) {
             return provider->attachServiceManager(st, name.constData(), spb->getBufferLength(st),
                                                   spb->getBuffer(st));
         }));
+    } catch (const db::DatabaseError &e) {
+        provider->release();
+        const QString why =
+            attachProblem(e, server.isEmpty() ? QStringLiteral("este equipo") : server);
+        if (why.isEmpty())
+            throw;
+        throw explained(why, e);
     } catch (...) {
         provider->release();
         throw;
@@ -113,14 +123,38 @@ QStringList ServiceManager::validate(const QString &database) {
     return lines;
 }
 
+void ServiceManager::bringOnline(const QString &database) {
+    fb::Ref<IXpbBuilder> spb = builder(IXpbBuilder::SPB_START);
+    const QByteArray db = database.toLocal8Bit();
+    fb::call([&](ThrowStatusWrapper *st) {
+        spb->insertTag(st, isc_action_svc_properties);
+        spb->insertString(st, isc_spb_dbname, db.constData());
+        spb->insertInt(st, isc_spb_options, isc_spb_prp_db_online);
+    });
+    run(spb.get(), Io{}, false);
+}
+
 // The query loop: ask for output (a line at a time, or every byte with a binary backup) and,
 // when the tool wants its backup on stdin, send the bytes it asked for with the next query
 // (as an isc_info_svc_line item: the one the service reads its stdin from).
 void ServiceManager::run(IXpbBuilder *start, const Io &io, bool binary) {
     IService *service = m_service.get();
-    fb::call([&](ThrowStatusWrapper *st) {
+    callEngine([&](ThrowStatusWrapper *st) {
         service->start(st, start->getBufferLength(st), start->getBuffer(st));
     });
+    try {
+        query(io, binary);
+    } catch (const db::DatabaseError &) {
+        // A restore fed from this side ends with an error when the feed stops because of a
+        // signal: the signal is the reason.
+        if (interruptedBy() != 0)
+            throw Interrupted();
+        throw;
+    }
+}
+
+void ServiceManager::query(const Io &io, bool binary) {
+    IService *service = m_service.get();
 
     std::vector<unsigned char> receive;
     receive.push_back(binary ? isc_info_svc_to_eof : isc_info_svc_line);
@@ -132,19 +166,26 @@ void ServiceManager::run(IXpbBuilder *start, const Io &io, bool binary) {
     quint32 stdinWanted = 0;
 
     for (;;) {
-        send.clear();
+        // A tool that sends nothing for a while (a validation, a large table) still lets the
+        // loop look for a signal every second. A restore fed from here is stopped by its feed,
+        // which then ends early: the tool ends on its own and lets its database go.
+        if (!io.input && interruptedBy() != 0)
+            throw Interrupted();
+        send.assign({isc_info_svc_timeout, 4, 0, 1, 0, 0, 0});
         if (stdinWanted > 0) {
             const qsizetype want = std::min<qsizetype>(stdinWanted, kMaxChunk);
-            send.resize(3 + want + 1);
-            const qsizetype got = io.input ? io.input(reinterpret_cast<char *>(&send[3]), want) : 0;
-            send[0] = isc_info_svc_line;
-            send[1] = static_cast<unsigned char>(got & 0xff);
-            send[2] = static_cast<unsigned char>(got >> 8);
-            send.resize(3 + got);
-            send.push_back(isc_info_end);
+            const size_t at = send.size();
+            send.resize(at + 3 + size_t(want));
+            const qsizetype got =
+                io.input ? io.input(reinterpret_cast<char *>(&send[at + 3]), want) : 0;
+            send[at] = isc_info_svc_line;
+            send[at + 1] = static_cast<unsigned char>(got & 0xff);
+            send[at + 2] = static_cast<unsigned char>(got >> 8);
+            send.resize(at + 3 + size_t(got));
             stdinWanted = 0;
         }
-        fb::call([&](ThrowStatusWrapper *st) {
+        send.push_back(isc_info_end);
+        callEngine([&](ThrowStatusWrapper *st) {
             service->query(st, static_cast<unsigned>(send.size()), send.data(),
                            static_cast<unsigned>(receive.size()), receive.data(),
                            static_cast<unsigned>(result.size()), result.data());

@@ -37,9 +37,12 @@ public:
     // gfix -v -full -n: reads every page and record; returns the lines it reports (none for a
     // sound database).
     QStringList validate(const QString &database);
+    // gfix -online: a database left in shutdown (by a restore that did not end).
+    void bringOnline(const QString &database);
 
 private:
     void run(Firebird::IXpbBuilder *start, const Io &io, bool binary);
+    void query(const Io &io, bool binary);
     db::fb::Ref<Firebird::IService> m_service;
 };
 

@@ -2,6 +2,7 @@
 // the age of the last one, for the nightly timer and for monitoring.
 
 #include "tools/copia/Backup.h"
+#include "tools/copia/Interruption.h"
 
 #include "db/Engine.h"
 
@@ -12,6 +13,8 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,8 +24,8 @@ const char *const kUsage =
     "Uso:\n"
     "  trelmavondis-copia hacer [--carpeta DIR] [--mantener N] [RUTA]\n"
     "  trelmavondis-copia comprobar COPIA.fbk\n"
-    "  trelmavondis-copia restaurar COPIA.fbk NUEVA-RUTA\n"
-    "  trelmavondis-copia estado [--carpeta DIR]\n"
+    "  trelmavondis-copia restaurar [--cualquiera] COPIA.fbk NUEVA-RUTA\n"
+    "  trelmavondis-copia estado [--carpeta DIR] [--rapido]\n"
     "\n"
     "Órdenes:\n"
     "  hacer      Copia la base de datos (RUTA, o la clave Basededatos de la configuración)\n"
@@ -32,19 +35,26 @@ const char *const kUsage =
     "  comprobar  Restaura la copia en una base de datos temporal, la valida y cuenta sus filas.\n"
     "  restaurar  Restaura la copia en una base de datos nueva (un archivo o servidor:/ruta);\n"
     "             nunca escribe sobre una que ya exista.\n"
-    "  estado     Dice la fecha de la última copia verificada; termina con error cuando es\n"
-    "             más antigua que AvisoCopiaDias días (7 si no se indica; 0: nunca avisa).\n"
+    "  estado     Dice la fecha de la última copia verificada y comprueba que la copia sigue\n"
+    "             como se hizo; termina con error cuando no, o cuando es más antigua que\n"
+    "             AvisoCopiaDias días (7 si no se indica; 0: nunca avisa por la edad).\n"
     "\n"
     "Opciones:\n"
     "  --carpeta DIR   Carpeta de las copias (por omisión, la clave Copias de la configuración).\n"
-    "  --mantener N    Tras una copia verificada, borra las más antiguas y deja las N últimas.\n"
+    "  --mantener N    Tras una copia verificada, deja las N últimas copias verificadas hechas\n"
+    "                  por esta orden y borra las demás de ellas (nunca otros archivos).\n"
+    "  --cualquiera    restaurar: acepta también la copia de una base de datos que no es de\n"
+    "                  Trelmavondis.\n"
+    "  --rapido        estado: comprueba sólo el tamaño de la copia, no su SHA-256.\n"
     "  --usuario U     Usuario de la base de datos (por omisión, la clave Usuario, o SYSDBA).\n"
     "  --clave C       Clave del usuario; mejor en la variable de entorno ISC_PASSWORD. En un\n"
     "                  terminal se pide si hace falta (base de datos en un servidor).\n"
     "  -h, --ayuda     Muestra esta ayuda.\n"
     "\n"
     "Configuración: /etc/xdg/Nirvelo/Trelmavondis.conf (claves Basededatos, Usuario, Copias,\n"
-    "AvisoCopiaDias). Termina con 0 si todo va bien, 1 si algo falla y 2 si la orden está mal.\n";
+    "AvisoCopiaDias), buscada en cada carpeta de XDG_CONFIG_DIRS por orden. Termina con 0 si\n"
+    "todo va bien, 1 si algo falla, 2 si la orden está mal y 130 o 143 si se interrumpe\n"
+    "(Ctrl-C o SIGTERM), sin dejar nada a medias.\n";
 
 // The system configuration, read the way the program reads it.
 struct Settings {
@@ -53,16 +63,34 @@ struct Settings {
     QString error;
 };
 
+// Every folder of XDG_CONFIG_DIRS in order (/etc/xdg when it is not set): a key is read from
+// the first file that has it, and the first file there is names the configuration in messages.
 Settings readSettings() {
-    QSettings store(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("Nirvelo"),
-                    QStringLiteral("Trelmavondis"));
-    store.setFallbacksEnabled(false);
+    QStringList dirs = qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts);
+    if (dirs.isEmpty())
+        dirs << QStringLiteral("/etc/xdg");
+    std::vector<std::unique_ptr<QSettings>> stores;
     Settings s;
-    s.file = store.fileName();
-    s.database = store.value(QStringLiteral("Basededatos")).toString();
-    s.user = store.value(QStringLiteral("Usuario")).toString();
-    s.folder = store.value(QStringLiteral("Copias")).toString();
-    const QString days = store.value(QStringLiteral("AvisoCopiaDias")).toString().trimmed();
+    for (const QString &dir : dirs) {
+        const QString path = dir + QStringLiteral("/Nirvelo/Trelmavondis.conf");
+        if (!QFileInfo::exists(path))
+            continue;
+        if (s.file.isEmpty())
+            s.file = path;
+        stores.push_back(std::make_unique<QSettings>(path, QSettings::IniFormat));
+    }
+    if (s.file.isEmpty())
+        s.file = dirs.first() + QStringLiteral("/Nirvelo/Trelmavondis.conf");
+    auto value = [&](const QString &key) {
+        for (const auto &store : stores)
+            if (store->contains(key))
+                return store->value(key).toString();
+        return QString();
+    };
+    s.database = value(QStringLiteral("Basededatos"));
+    s.user = value(QStringLiteral("Usuario"));
+    s.folder = value(QStringLiteral("Copias"));
+    const QString days = value(QStringLiteral("AvisoCopiaDias")).trimmed();
     if (!days.isEmpty()) {
         bool ok = false;
         s.warnDays = days.toInt(&ok);
@@ -122,7 +150,56 @@ QString askPassword(const QString &user, const QString &database) {
 
 } // namespace
 
+// The line for the configuration of every desk: a server named as this machine ("localhost")
+// means nothing to the others, so it takes the server of the configuration, or this machine's
+// name.
+QString configurationLine(const QString &restored, const QString &configured) {
+    const backup::Location where = backup::Location::parse(restored);
+    static const QStringList loopback = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1"),
+                                         QStringLiteral("::1")};
+    if (where.local() || !loopback.contains(where.server, Qt::CaseInsensitive))
+        return restored;
+    const backup::Location before = backup::Location::parse(configured);
+    if (!before.local() && !loopback.contains(before.server, Qt::CaseInsensitive))
+        return before.server + u':' + where.path;
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) == 0 && name[0])
+        return QString::fromLocal8Bit(name) + u':' + where.path;
+    return restored;
+}
+
+// Whether the newest verified copy is still as it was made, its date readable and not ahead
+// of this machine's clock. Empty when it is.
+QString latestProblem(const QString &copy, const backup::Manifest &m, const QDateTime &now,
+                      bool quick) {
+    const QString manifest = backup::Manifest::pathFor(copy);
+    if (!m.made.isValid())
+        return QStringLiteral("La huella %1 no tiene una fecha legible: no se sabe cuándo se hizo "
+                              "la última copia.")
+            .arg(manifest);
+    if (m.made > now.addSecs(300))
+        return QStringLiteral("La última copia, %1, dice estar hecha el %2, después de la hora de "
+                              "este equipo (%3): el reloj estaba adelantado al hacerla o está "
+                              "atrasado ahora. Compruebe la hora del equipo.")
+            .arg(copy, m.made.toLocalTime().toString(QStringLiteral("dd/MM/yyyy 'a las' HH:mm")),
+                 now.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    const qint64 size = QFileInfo(copy).size();
+    if (size != m.size)
+        return QStringLiteral("La última copia, %1, está dañada: tiene %2 bytes y tenía %3 al "
+                              "hacerla.")
+            .arg(copy)
+            .arg(size)
+            .arg(m.size);
+    if (!quick && backup::fileSha256(copy) != m.sha256)
+        return QStringLiteral("La última copia, %1, está dañada: su contenido no coincide con la "
+                              "huella que se guardó al hacerla.")
+            .arg(copy);
+    return {};
+}
+
 int main(int argc, char **argv) {
+    // Before any thread: Ctrl-C and SIGTERM unwind the run instead of ending it where it is.
+    backup::watchSignals();
     // Declared first, so it runs last: our own threads and attachments are gone by then.
     const db::fb::EngineShutdown engine;
     QCoreApplication app(argc, argv);
@@ -140,7 +217,10 @@ int main(int argc, char **argv) {
     const QCommandLineOption userOption(QStringLiteral("usuario"), QString(), QStringLiteral("U"));
     const QCommandLineOption passwordOption(QStringLiteral("clave"), QString(),
                                             QStringLiteral("C"));
-    parser.addOptions({help, folderOption, keepOption, userOption, passwordOption});
+    const QCommandLineOption anyOption(QStringLiteral("cualquiera"));
+    const QCommandLineOption quickOption(QStringLiteral("rapido"));
+    parser.addOptions({help, folderOption, keepOption, userOption, passwordOption, anyOption,
+                       quickOption});
     if (!parser.parse(app.arguments())) {
         err << parser.errorText().replace(QStringLiteral("Unknown option"),
                                           QStringLiteral("Opción desconocida"))
@@ -205,11 +285,12 @@ int main(int argc, char **argv) {
             }
             needPassword(database);
             const backup::Result r = backup::makeCopy(database, folder, options);
-            if (keep > 0)
-                backup::keepNewest(folder, keep);
             progress.clear();
             out << "Copia verificada: " << backup::summary(r.contents) << " ("
                 << backup::sizeText(r.size) << ") en " << r.file << '\n';
+            if (keep > 0)
+                for (const QString &old : backup::keepNewest(folder, keep, r.file))
+                    out << "Borrada la copia antigua " << old << '\n';
             return 0;
         }
         if (command == u"comprobar") {
@@ -234,7 +315,8 @@ int main(int argc, char **argv) {
                 return usage(QStringLiteral("restaurar necesita la copia y la ruta de la base de "
                                             "datos nueva."));
             needPassword(args.at(1));
-            const backup::Result r = backup::restoreCopy(args.at(0), args.at(1), options);
+            const backup::Result r =
+                backup::restoreCopy(args.at(0), args.at(1), options, parser.isSet(anyOption));
             progress.clear();
             out << "Base de datos restaurada y validada: " << r.file << " ("
                 << backup::summary(r.contents) << ").\n";
@@ -242,7 +324,8 @@ int main(int argc, char **argv) {
                 out << "La copia no tiene huella: se ha validado, pero no se puede comparar con lo "
                        "que había al hacerla.\n";
             out << "Para trabajar con ella, cierre Trelmavondis en todos los puestos y ponga en "
-                << settings.file << " la línea:\n    Basededatos=" << r.file << '\n';
+                << settings.file << " la línea:\n    Basededatos="
+                << configurationLine(r.file, settings.database) << '\n';
             return 0;
         }
         if (command == u"estado") {
@@ -256,17 +339,22 @@ int main(int argc, char **argv) {
             std::optional<backup::Manifest> last;
             QString lastFile;
             const QStringList copies = backup::copiesIn(folder);
+            // The newest copy with a manifest: one that cannot be read is a failure, not a
+            // reason to look further back.
             for (auto it = copies.crbegin(); it != copies.crend() && !last; ++it) {
-                try {
-                    last = backup::Manifest::read(backup::Manifest::pathFor(*it));
-                } catch (const db::DatabaseError &) {
-                }
+                last = backup::Manifest::read(backup::Manifest::pathFor(*it));
                 lastFile = *it;
             }
             const bool warn = settings.warnDays > 0;
             if (!last) {
                 (warn ? err : out) << "No hay ninguna copia verificada en " << folder << ".\n";
                 return warn ? 1 : 0;
+            }
+            if (const QString problem =
+                    latestProblem(lastFile, *last, now, parser.isSet(quickOption));
+                !problem.isEmpty()) {
+                err << problem << '\n';
+                return 1;
             }
             const QDateTime made = last->made.toLocalTime();
             const qint64 days = made.secsTo(now) / 86400;
@@ -281,6 +369,13 @@ int main(int argc, char **argv) {
             out << "Última copia verificada: " << when << " (" << ago << "), " << lastFile << '\n';
             return 0;
         }
+    } catch (const backup::Interrupted &) {
+        progress.clear();
+        const QString undone = command == u"hacer"       ? QStringLiteral("no se ha hecho ninguna copia")
+                               : command == u"restaurar" ? QStringLiteral("no se ha restaurado nada")
+                                                         : QStringLiteral("la copia no se ha comprobado");
+        err << "Interrumpido por el usuario: " << undone << ".\n";
+        return 128 + backup::interruptedBy();
     } catch (const db::DatabaseError &e) {
         progress.clear();
         err << e.message() << '\n';
