@@ -78,7 +78,23 @@ QString lineaFiltro(const QString &de, const QString &a, Enviado enviado) {
     return QStringLiteral("Where ") + condicion;
 }
 
-QString descripcionFiltro(const QString &de, const QString &a, Enviado enviado) {
+// The dates and the sent state in words.
+QString descripcionFechas(const QString &de, const QString &a, Enviado enviado);
+
+QStringList palabras(const QString &texto) {
+    return texto.simplified().split(u' ', Qt::SkipEmptyParts);
+}
+
+QString descripcionFiltro(const QString &de, const QString &a, Enviado enviado,
+                          const QStringList &palabras) {
+    QString seleccion = descripcionFechas(de, a, enviado);
+    if (!palabras.isEmpty())
+        seleccion += QStringLiteral(" con «%1» en el titular, el NIF o la dirección")
+                         .arg(palabras.join(u' '));
+    return seleccion;
+}
+
+QString descripcionFechas(const QString &de, const QString &a, Enviado enviado) {
     const auto dia = [](const QString &texto) {
         return leerFecha(texto).toString(QStringLiteral("dd/MM/yyyy"));
     };

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // The search list's filter line, built from the selection controls.
@@ -31,10 +32,15 @@ enum class Enviado { Si, No, Todos };
 // from-date first.
 QString lineaFiltro(const QString &de, const QString &a, Enviado enviado);
 
+// The words of the search box: its text split at blanks, empty parts dropped.
+QStringList palabras(const QString &texto);
+
 // The filter in words, for the listing's header: "Enviadas entre el 06/05/2025 y el
 // 02/06/2025", "No enviadas, con fecha de envío desde el 06/05/2025", "Con fecha de envío hasta
 // el 02/06/2025", "Todas"... The dates as the boxes read them (day first), written dd/mm/yyyy.
-// Raises as lineaFiltro.
-QString descripcionFiltro(const QString &de, const QString &a, Enviado enviado);
+// With search words, what they must be found in follows: "Todas con «garcía andalucía» en el
+// titular, el NIF o la dirección". Raises as lineaFiltro.
+QString descripcionFiltro(const QString &de, const QString &a, Enviado enviado,
+                          const QStringList &palabras = {});
 
 } // namespace busqueda

@@ -1,5 +1,7 @@
 #include "search/ListaInstalaciones.h"
 
+#include "db/Win1252.h"
+
 #include <QStringBuilder>
 
 using db::FieldType;
@@ -27,9 +29,9 @@ ListaInstalaciones::ListaInstalaciones(db::Transaction &transaccion, db::RecordS
         QStringLiteral("select EXPEDIENTE, ENVIADO, FECHA, ID, LOCALIZA_CODIGO_PROVINCIA, "
                        "LOCALIZA_ESCALERA, LOCALIZA_PISO, LOCALIZA_PORTAL, LOCALIZA_PUERTA, "
                        "LOCALIZA_TIPOBIS, LOCALIZA_BIS, LOCALIZA_CODIGO_POSTAL, "
-                       "LOCALIZA_CODIGO_MUNICIPIO, LOCALIZA_COD_ENTIDAD_POBLAC, LOCALIZA_CALLE "
-                       "from INSTALACION"),
-        QString(), QStringLiteral("order by ID")};
+                       "LOCALIZA_CODIGO_MUNICIPIO, LOCALIZA_COD_ENTIDAD_POBLAC, LOCALIZA_CALLE, "
+                       "SOLICITANTE_NOMBRE from INSTALACION"),
+        QString(), QString(), QStringLiteral("order by ID")};
     q.addField(QStringLiteral("EXPEDIENTE"), T, 25);
     q.addField(QStringLiteral("ENVIADO"), FieldType::FixedChar, 1);
     q.addField(QStringLiteral("FECHA"), FieldType::DateTime).displayFormat =
@@ -43,6 +45,7 @@ ListaInstalaciones::ListaInstalaciones(db::Transaction &transaccion, db::RecordS
                               "LOCALIZA_COD_ENTIDAD_POBLAC"})
         q.addField(QLatin1String(campo), T, 25);
     q.addField(QStringLiteral("LOCALIZA_CALLE"), T, 250);
+    q.addField(QStringLiteral("SOLICITANTE_NOMBRE"), T, 250);
 
     m_municipio = &q.addCalculatedField(QStringLiteral("Nmunicipio"), T, 250);
     q.addLookupField(QStringLiteral("Ntipobis"), T, 250, QStringLiteral("LOCALIZA_TIPOBIS"),
@@ -70,14 +73,38 @@ std::unique_ptr<ListaInstalaciones> ListaInstalaciones::paraListado() const {
     std::unique_ptr<ListaInstalaciones> copia(
         new ListaInstalaciones(Qinst.transaction(), m_tiposBis, m_nombres));
     copia->Qinst.selectSql[LineaFiltro] = filtro();
+    copia->ponerPalabras(m_palabras);
     copia->Qinst.setUnidirectional(true);
     return copia;
 }
 
-void ListaInstalaciones::abrir(const QString &filtro) {
+void ListaInstalaciones::abrir(const QString &filtro, const QStringList &palabras) {
     Qinst.close();
     Qinst.selectSql[LineaFiltro] = filtro;
+    ponerPalabras(palabras);
     Qinst.open();
+}
+
+void ListaInstalaciones::ponerPalabras(const QStringList &palabras) {
+    m_palabras = palabras;
+    if (palabras.isEmpty()) {
+        Qinst.selectSql[LineaBusqueda].clear();
+        return;
+    }
+    // INSTALACION_BUSQUEDA's collation compares without regard to case or accents; the table
+    // is narrow, so reading it whole stays cheap however many installations there are.
+    QString linea = QStringLiteral("join INSTALACION_BUSQUEDA on INSTALACION_BUSQUEDA.INSTALACION "
+                                   "= INSTALACION.ID");
+    for (qsizetype i = 0; i < palabras.size(); ++i) {
+        const QString nombre = QStringLiteral("PALABRA%1").arg(i + 1);
+        if (!db::win1252::canEncode(palabras[i])) {
+            linea += QStringLiteral(" and 1 = 0"); // no stored text holds it
+            continue;
+        }
+        linea += QStringLiteral(" and INSTALACION_BUSQUEDA.TEXTO containing :") + nombre;
+        Qinst.setParam(nombre, palabras[i]);
+    }
+    Qinst.selectSql[LineaBusqueda] = linea;
 }
 
 QString ListaInstalaciones::localizacion(const QString &provincia, const QString &municipio,

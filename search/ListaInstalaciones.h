@@ -6,7 +6,8 @@
 #include <array>
 #include <memory>
 
-// The search list Qinst: every installation (or those of the filter line) by ID, read-only,
+// The search list Qinst: every installation (or those of the filter line and the search
+// words) by ID, read-only,
 // with the names behind its location codes and the location text Localizacion computed as
 // each row is read.
 //
@@ -15,8 +16,10 @@
 // entity; Ntipobis is a lookup into the data module's QtipoBis.
 class ListaInstalaciones {
 public:
-    // The select's three lines: the columns, the filter line, the order.
-    static constexpr int LineaFiltro = 1;
+    // The select's four lines: the columns, the join with the search words (empty without
+    // words), the filter line, the order.
+    static constexpr int LineaBusqueda = 1;
+    static constexpr int LineaFiltro = 2;
 
     ListaInstalaciones(db::Transaction &transaccion, db::RecordSet &tiposBis);
     ListaInstalaciones(const ListaInstalaciones &) = delete;
@@ -25,11 +28,15 @@ public:
     db::RecordSet Qinst;
 
     QString filtro() const { return Qinst.selectSql.at(LineaFiltro); }
-    // Closes Qinst, puts the filter line in place (empty for every installation) and opens
-    // it again, on its first row.
-    void abrir(const QString &filtro);
-    // Closes and opens Qinst with its present filter line.
-    void reabrir() { abrir(filtro()); }
+    const QStringList &palabras() const { return m_palabras; }
+    // Closes Qinst, puts the filter line in place (empty for every installation) and the
+    // search words (busqueda::palabras: each must be found, without regard to case or accents,
+    // in the applicant, NIF, street, municipality, postal code or expedient; none for every
+    // installation), and opens it again, on its first row. The words go to the server as
+    // parameters; a word with a character that code page 1252 lacks finds nothing.
+    void abrir(const QString &filtro, const QStringList &palabras = {});
+    // Closes and opens Qinst with its present filter line and words.
+    void reabrir() { abrir(filtro(), m_palabras); }
 
     // The same list for the listing: the same filter line, closed, unidirectional (read once
     // from the first row to the last, a few rows held at a time, whatever their number), its
@@ -48,7 +55,11 @@ private:
                        std::shared_ptr<NombresLocalidad> nombres);
     void QinstCalcFields(db::RecordSet &);
 
+    // The join line and the parameters of the words.
+    void ponerPalabras(const QStringList &palabras);
+
     db::RecordSet &m_tiposBis;
+    QStringList m_palabras;
     std::shared_ptr<NombresLocalidad> m_nombres; // shared with the lists made for the listing
     // Fields read by the calculation, in the order of localizacion()'s parameters
     // (municipality and entity codes where the names go).

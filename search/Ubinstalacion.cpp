@@ -96,6 +96,7 @@ TFbinstalacion::TFbinstalacion(TDatos &datos, QWidget *principal)
         platform::gridColumn("EXPEDIENTE", "Nº Expdte", 80),
         platform::gridColumn("FECHA", "Fecha", 70),
         platform::gridColumn("ENVIADO", "Env.", 35),
+        platform::gridColumn("SOLICITANTE_NOMBRE", "Titular", 220),
         platform::gridColumn("Localizacion", "Localización de la instalación", 500),
     });
     ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
@@ -111,6 +112,13 @@ TFbinstalacion::TFbinstalacion(TDatos &datos, QWidget *principal)
             showException(std::current_exception(), this);
         }
     });
+    connect(ui->Ebuscar, &QLineEdit::textChanged, this, [this] {
+        try {
+            EbuscarChange();
+        } catch (...) {
+            showException(std::current_exception(), this);
+        }
+    });
     connect(ui->Imprimir, &QToolButton::clicked, this, [this] {
         try {
             ImprimirClick();
@@ -118,7 +126,8 @@ TFbinstalacion::TFbinstalacion(TDatos &datos, QWidget *principal)
             showException(std::current_exception(), this);
         }
     });
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->MEde, ui->MEa, ui->CBenv, ui->NExp})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ui->Ebuscar, ui->MEde, ui->MEa, ui->CBenv, ui->NExp})
         w->installEventFilter(this);
 
     ui->DBGrid1->setFocus();
@@ -130,8 +139,12 @@ TFbinstalacion::~TFbinstalacion() = default;
 bool TFbinstalacion::eventFilter(QObject *watched, QEvent *event) {
     if (esIntro(event)) {
         // Enter in a selection control moves on as Tab does, so that its filter or jump runs;
-        // only the grid and "&Aceptar" take Enter as the choice.
-        focusNextChild();
+        // only the grid and "&Aceptar" take Enter as the choice. The search box has filtered
+        // as it was typed: Enter takes the user to the rows it found.
+        if (watched == ui->Ebuscar)
+            ui->DBGrid1->setFocus(Qt::TabFocusReason);
+        else
+            focusNextChild();
         return true;
     }
     if (watched == ui->NExp && event->type() == QEvent::FocusIn)
@@ -193,9 +206,22 @@ void TFbinstalacion::Filtrar() {
     const QString a = textoDe(ui->MEa);
     const busqueda::Enviado enviado = enviadoDe(ui->CBenv->checkState());
     const QString linea = busqueda::lineaFiltro(de, a, enviado);
-    const QString seleccion = busqueda::descripcionFiltro(de, a, enviado);
-    m_seleccion = seleccion; // with the line, which abrir puts in place even when it fails
-    m_lista.abrir(linea);
+    m_lineaFechas = linea;
+    m_de = de;
+    m_a = a;
+    m_enviado = enviado;
+    abrirLista();
+}
+
+void TFbinstalacion::abrirLista() {
+    const QStringList palabras = busqueda::palabras(ui->Ebuscar->text());
+    // With the line, which abrir puts in place even when it fails.
+    m_seleccion = busqueda::descripcionFiltro(m_de, m_a, m_enviado, palabras);
+    m_lista.abrir(m_lineaFechas, palabras);
+}
+
+void TFbinstalacion::EbuscarChange() {
+    abrirLista();
 }
 
 void TFbinstalacion::MEdeExit() {

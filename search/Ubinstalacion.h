@@ -1,15 +1,17 @@
 #pragma once
 
 // TFbinstalacion's components (Ubinstalacion.ui), by their names:
-//   GroupBox1              the selection: MEde and MEa the sending dates from and to, CBenv the
-//                          sent state (three states), NExp the expedient to jump to
-//   Label1..Label3         the captions before the selection controls
+//   GroupBox1              the selection: Ebuscar the words to find (applicant, NIF, address,
+//                          postal code, expedient), MEde and MEa the sending dates from and to,
+//                          CBenv the sent state (three states), NExp the expedient to jump to
+//   Label1..Label4         the captions before the selection controls
 //   Imprimir               the printed listing
 //   DBNavigator1, DBGrid1  the installations (Qinst through Sinst)
 //   BitBtn1, BitBtn2       "&Aceptar" and "&Cancelar"
 
 #include "db/DataSource.h"
 #include "platform/report/Report.h"
+#include "search/Filtro.h"
 #include "search/ListaInstalaciones.h"
 
 #include <QDialog>
@@ -21,8 +23,9 @@ namespace Ui {
 class TFbinstalacion;
 }
 
-// The search dialog "Búsqueda de instalaciones": the installations in a grid, narrowed by a
-// range of sending dates and by the sent state, a jump to an expedient number, the printed
+// The search dialog "Búsqueda de instalaciones": the installations in a grid, narrowed as the
+// user types by words of the applicant or the address, by a range of sending dates and by the
+// sent state, a jump to an expedient number, the printed
 // listing, and the row chosen for the main window. It reads through its own list Qinst and
 // never changes data. Created on first use and kept: the selection controls and the filter
 // line last for the run.
@@ -63,6 +66,9 @@ public:
     void MEdeExit();
     void MEaExit();
     void CBenvClick();
+    // Each change of the search box's text: the list narrowed at once to the installations
+    // holding every word, under the dates and sent state last applied.
+    void EbuscarChange();
     void NExpEnter();
     void NExpExit();
     // The listing "Listado" of the project Listado.rav in the Directory folder, over the rows
@@ -82,14 +88,20 @@ private:
     // Runs the handler of a selection control the focus leaves; a refused date takes the
     // focus back to its box, text selected, once the error has been shown.
     void alSalir(QWidget *control);
-    // Builds the filter line from the three selection controls and reopens the list with it.
-    // An impossible date raises before anything changes.
+    // Builds the filter line from the three selection controls and reopens the list with it
+    // and the search words. An impossible date raises before anything changes.
     void Filtrar();
+    // Reopens the list with the date and sent filter last applied and the box's words.
+    void abrirLista();
 
     std::unique_ptr<Ui::TFbinstalacion> ui;
     QString m_directorio;
     // The filter the list has now, in words: the date boxes may hold text not yet applied.
     QString m_seleccion;
+    // The date and sent filter last applied: its line and the boxes' texts it came from.
+    QString m_lineaFechas;
+    QString m_de = busqueda::FechaVacia.toString(), m_a = busqueda::FechaVacia.toString();
+    busqueda::Enviado m_enviado = busqueda::Enviado::Todos;
     // While the focus goes back to a refused date box: the control it leaves runs nothing.
     bool m_devolviendoFoco = false;
     // From a refused date until the events of the same round are done.

@@ -12,6 +12,7 @@
 #include "search/Busqueda.h"
 #include "search/Ubinstalacion.h"
 #include "tests/common/ModalAnswers.h"
+#include "tests/common/TypeText.h"
 #include "tests/common/WindowWait.h"
 #include "tests/common/Entorno.h"
 
@@ -36,6 +37,10 @@ namespace {
 
 const QString kDirectorio = QStringLiteral("/nada");
 
+// The grid's columns: Ident., Nº Expdte, Fecha, Env., Titular, Localización.
+constexpr int kColTitular = 4;
+constexpr int kColLocalizacion = 5;
+
 template <class T = QWidget> T *hijo(QWidget *w, const QString &nombre) {
     T *c = w->findChild<T *>(nombre);
     if (!c)
@@ -47,6 +52,7 @@ template <class T = QWidget> T *hijo(QWidget *w, const QString &nombre) {
 struct Controles {
     TFbinstalacion *w;
     MaskedLineEdit *MEde, *MEa, *NExp;
+    QLineEdit *Ebuscar;
     QCheckBox *CBenv;
     platform::DBGrid *grid;
     DBNavigator *navegador;
@@ -58,6 +64,7 @@ struct Controles {
           MEde(hijo<MaskedLineEdit>(dialogo, QStringLiteral("MEde"))),
           MEa(hijo<MaskedLineEdit>(dialogo, QStringLiteral("MEa"))),
           NExp(hijo<MaskedLineEdit>(dialogo, QStringLiteral("NExp"))),
+          Ebuscar(hijo<QLineEdit>(dialogo, QStringLiteral("Ebuscar"))),
           CBenv(hijo<QCheckBox>(dialogo, QStringLiteral("CBenv"))),
           grid(hijo<platform::DBGrid>(dialogo, QStringLiteral("DBGrid1"))),
           navegador(hijo<DBNavigator>(dialogo, QStringLiteral("DBNavigator1"))),
@@ -85,7 +92,7 @@ struct Controles {
         return i.isValid() ? grid->model()->index(i.row(), columna).data().toString() : QString();
     }
     int filaActual() const { return grid->currentIndex().row(); }
-    QString filtro() const { return w->Qinst.selectSql.at(1); }
+    QString filtro() const { return w->Qinst.selectSql.at(ListaInstalaciones::LineaFiltro); }
     // The text of a masked box as its mask stores it.
     static QString texto(const MaskedLineEdit *e) {
         return e->editMask().storedText(e->text()).value_or(QStringLiteral("<rechazado>"));
@@ -103,6 +110,15 @@ struct Controles {
             QTest::keyClicks(e, tecleado);
         QTest::keyClick(e, Qt::Key_Tab);
         QCoreApplication::processEvents(); // an error raised on leaving is shown here
+    }
+    // Types into the search box from the keyboard after emptying it, key by key; the list
+    // follows each key.
+    void buscar(const QString &tecleado) {
+        Ebuscar->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), Ebuscar, kWindowWait);
+        QTest::keyClick(Ebuscar, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Ebuscar, Qt::Key_Backspace);
+        typeText(Ebuscar, tecleado);
     }
     void pulsar(QWidget *boton) { QTest::mouseClick(boton, Qt::LeftButton); }
     void ultima() { navegador->click(DBNavigator::Last); }
@@ -212,6 +228,45 @@ QString proyectoSinListado(const QTemporaryDir &carpeta) {
     return carpeta.path();
 }
 
+// Installations for the text search besides the demo's (whose 5 is on AVENIDA DE ANDALUCÍA in
+// VÉLEZ-MÁLAGA): accents and ñ, every searched column at its full length with a word at its
+// very end, a municipality named only through its codes, and text with quotes and wildcards.
+QStringList instalacionesParaBuscar() {
+    auto lleno = [](int largo, const QString &final) {
+        return QString(largo - final.size(), u'X') + final;
+    };
+    auto texto = [](const QString &t) { return u'\'' + QString(t).replace(u'\'', "''") + u'\''; };
+    QStringList sql;
+    const auto fila = [&](int id, const QString &expediente, const QString &enviado,
+                          const QString &nombre, const QString &nif, const QString &calle,
+                          const QString &provincia, const QString &municipio,
+                          const QString &postal) {
+        sql << QStringLiteral("insert into INSTALACION (ID, EXPEDIENTE, ENVIADO, FECHA, "
+                              "SOLICITANTE_NOMBRE, SOLICITANATE_NIF, LOCALIZA_CALLE, "
+                              "LOCALIZA_CODIGO_PROVINCIA, LOCALIZA_CODIGO_MUNICIPIO, "
+                              "LOCALIZA_CODIGO_POSTAL) values (%1, %2, %3, '2025-07-01', %4, %5, "
+                              "%6, %7, %8, %9)")
+                   .arg(id)
+                   .arg(texto(expediente), texto(enviado), texto(nombre), texto(nif),
+                        texto(calle), texto(provincia), texto(municipio), texto(postal));
+    };
+    fila(11, QStringLiteral("2500170017"), QStringLiteral("N"),
+         QStringLiteral("JOSÉ GARCÍA MUÑOZ"), QStringLiteral("12345678Z"),
+         QStringLiteral("AVENIDA DE ANDALUCÍA"), QStringLiteral("29"),
+         QStringLiteral("0250000"), QStringLiteral("29630")); // Benalmádena by its code
+    fila(12, QStringLiteral("2500170025"), QStringLiteral("S"),
+         QStringLiteral("ana garcia peña"), QStringLiteral("X1234567L"),
+         QStringLiteral("Calle Ñandú"), QString(), QString(), QStringLiteral("28001"));
+    fila(13, lleno(25, QStringLiteral("EXPFIN")), QStringLiteral("N"),
+         lleno(250, QStringLiteral("ÚLTIMATITULAR")), lleno(25, QStringLiteral("NIFFIN")),
+         lleno(250, QStringLiteral("CAMIÑOFINAL")), QStringLiteral("29"),
+         QStringLiteral("0250000"), lleno(25, QStringLiteral("CPFIN")));
+    fila(14, QStringLiteral("2500170033"), QStringLiteral("N"),
+         QStringLiteral("O'DONNELL 100% S.L."), QStringLiteral("B00000000"),
+         QStringLiteral("PASEO DE LA CASTELLANA_2"), QString(), QString(), QString());
+    return sql;
+}
+
 } // namespace
 
 class TstBusqueda : public QObject {
@@ -245,6 +300,9 @@ private slots:
     void pendingEditSavedAndListed();
     void locationTextOfEveryProvince();
     void listingPrintsTheFilteredRows();
+    void searchBoxNarrowsAsTyped_data();
+    void searchBoxNarrowsAsTyped();
+    void searchWordsFollowTheRows();
     void listingFailures_data();
     void listingFailures();
 };
@@ -295,7 +353,8 @@ void TstBusqueda::layoutOfTheDialog() {
     QCOMPARE(titulo, QStringLiteral("Búsqueda de instalaciones@Fbinstalacion"));
     QCOMPARE(grupo, QStringLiteral("Selección:"));
     QCOMPARE(foco, QStringLiteral("DBGrid1"));
-    QCOMPARE(rotulos, (QStringList{"Fecha envío:@MEde", "hasta:@MEa", "Nº Expediente:@NExp"}));
+    QCOMPARE(rotulos, (QStringList{"&Titular, NIF o dirección:@Ebuscar", "Fecha envío:@MEde",
+                                   "hasta:@MEa", "Nº Expediente:@NExp"}));
     QCOMPARE(enviado, QStringLiteral("Enviado"));
     QVERIFY(tresEstados);
     QCOMPARE(estado, Qt::PartiallyChecked);
@@ -304,6 +363,7 @@ void TstBusqueda::layoutOfTheDialog() {
     QCOMPARE(pista, QStringLiteral("Imprimir|Imprimir"));
     QCOMPARE(columnas,
              (QStringList{"Ident.@ID", "Nº Expdte@EXPEDIENTE", "Fecha@FECHA", "Env.@ENVIADO",
+                          "Titular@SOLICITANTE_NOMBRE",
                           "Localización de la instalación@Localizacion"}));
     QVERIFY(centrados);
     QVERIFY(masAncha);
@@ -634,7 +694,7 @@ void TstBusqueda::leavingWithoutTheFilter() {
     QVERIFY(!abierto);
     QCOMPARE(respuestas.seen, QStringList{kBusqueda});
     QVERIFY(dialogo);
-    QCOMPARE(dialogo->Qinst.selectSql.at(1), QString());
+    QCOMPARE(dialogo->Qinst.selectSql.at(ListaInstalaciones::LineaFiltro), QString());
     QCOMPARE(e.actual(), 5);
     QVERIFY(!e.vigia.fired());
 }
@@ -973,7 +1033,7 @@ void TstBusqueda::pendingEditSavedAndListed() {
     instalacion[QStringLiteral("LOCALIZA_CALLE")].setValue(QStringLiteral("CALLE NUEVA"));
     QString localizacion;
     abrirBusqueda(e, respuestas, [&](Controles &c) {
-        localizacion = c.actual(4);
+        localizacion = c.actual(kColLocalizacion);
         c.pulsar(c.cancelar);
     });
     QCOMPARE(instalacion.state(), db::State::Browse);
@@ -1042,7 +1102,7 @@ void TstBusqueda::locationTextOfEveryProvince() {
     ModalAnswers &respuestas = e.respuestas;
     QStringList vistas;
     abrirBusqueda(e, respuestas, [&](Controles &c) {
-        vistas = c.columna(4);
+        vistas = c.columna(kColLocalizacion);
         c.pulsar(c.cancelar);
     });
     QCOMPARE(municipios.size(), 9); // every installation names a known municipality
@@ -1156,3 +1216,121 @@ int runBusquedaTests(int argc, char **argv) {
 }
 
 #include "tst_busqueda.moc"
+
+// The search box narrows the list with each key to the rows holding every word, in any case and
+// with or without accents, combined with the dates and the sent state; the grid shows the
+// applicant. What the user types reaches the server as parameters: quotes, wildcards and
+// characters code page 1252 lacks are text like any other.
+void TstBusqueda::searchBoxNarrowsAsTyped_data() {
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<int>("clics"); // on "Enviado" first: grey, ticked, cleared
+    QTest::addColumn<QStringList>("filas");
+    QTest::newRow("applicant and street, no accents") << "garcia andalucia" << 0 << QStringList{"11"};
+    QTest::newRow("one word in several rows") << "garcia" << 0 << QStringList{"11", "12"};
+    QTest::newRow("accents and capitals typed") << "GARCÍA" << 0 << QStringList{"11", "12"};
+    QTest::newRow("words of two rows, none holds both") << "muñoz nandu" << 0 << QStringList{};
+    QTest::newRow("n for ñ") << "pena" << 0 << QStringList{"12"};
+    QTest::newRow("ñ for ñ") << "ÑANDÚ" << 0 << QStringList{"12"};
+    QTest::newRow("street of a demo row and a new one") << "andalucía" << 0
+                                                        << QStringList{"5", "11"};
+    QTest::newRow("municipality by its codes") << "benalmadena" << 0
+                                               << QStringList{"11", "13"};
+    QTest::newRow("municipality typed in the row") << "velez" << 0 << QStringList{"5"};
+    QTest::newRow("NIF, part") << "5678z" << 0 << QStringList{"11"};
+    QTest::newRow("postal code") << "28001" << 0 << QStringList{"12"};
+    QTest::newRow("expedient, part") << "170033" << 0 << QStringList{"14"};
+    QTest::newRow("end of a full-length applicant") << "ultimatitular" << 0 << QStringList{"13"};
+    QTest::newRow("end of a full-length street") << "caminofinal" << 0 << QStringList{"13"};
+    QTest::newRow("end of full-length NIF, code, expedient")
+        << "niffin cpfin expfin" << 0 << QStringList{"13"};
+    QTest::newRow("blanks around and between") << "  garcia   andalucia  " << 0
+                                               << QStringList{"11"};
+    QTest::newRow("with the sent state: sent") << "garcia" << 1 << QStringList{"12"};
+    QTest::newRow("with the sent state: not sent") << "garcia" << 2 << QStringList{"11"};
+    QTest::newRow("quote") << "o'donnell" << 0 << QStringList{"14"};
+    QTest::newRow("percent is a character") << "%" << 0 << QStringList{"14"};
+    QTest::newRow("underscore is a character") << "_" << 0 << QStringList{"14"};
+    QTest::newRow("SQL typed") << "' or 1=1 --" << 0 << QStringList{};
+    QTest::newRow("a character code page 1252 lacks") << "garcía ő" << 0 << QStringList{};
+    QTest::newRow("nothing found") << "zzzz" << 0 << QStringList{};
+}
+
+void TstBusqueda::searchBoxNarrowsAsTyped() {
+    QFETCH(QString, tecleado);
+    QFETCH(int, clics);
+    QFETCH(QStringList, filas);
+    Entorno e(kDemo, instalacionesParaBuscar());
+    Dialogo d(e);
+    Controles &c = *d.c;
+    for (int i = 0; i < clics; ++i)
+        c.pulsar(c.CBenv);
+    const QStringList todas = c.filas();
+    // Key by key: after each key the list holds the rows of the words typed so far.
+    c.buscar(QString());
+    QStringList vistas;
+    for (qsizetype n = 1; n <= tecleado.size(); ++n) {
+        typeText(c.Ebuscar, tecleado.mid(n - 1, 1));
+        QCOMPARE(c.Ebuscar->text(), tecleado.left(n));
+        vistas = c.filas();
+        for (const QString &id : vistas)
+            QVERIFY2(todas.contains(id), qPrintable(id)); // the sent state still applies
+    }
+    QCOMPARE(vistas, filas);
+    QVERIFY(!e.vigia.fired()); // no message box on any key
+    if (!filas.isEmpty()) {
+        // The applicant beside the location.
+        const QString titular = c.columna(kColTitular).value(0);
+        QCOMPARE(titular, e.columna(QStringLiteral("select coalesce(SOLICITANTE_NOMBRE, '') from "
+                                                   "INSTALACION where ID = ") +
+                                    filas.first())
+                              .value(0));
+    }
+    // Emptied, every row of the sent state again.
+    c.buscar(QString());
+    QCOMPARE(c.filas(), todas);
+    QCOMPARE(e.columna(QStringLiteral("select count(*) from INSTALACION")).value(0),
+             QStringLiteral("9"));
+}
+
+// The words follow the rows: an applicant changed or a row added by another desk is found by
+// its new words when the list is read again, and no longer by its old ones; the search is kept
+// between openings and Enter takes the user to the rows found.
+void TstBusqueda::searchWordsFollowTheRows() {
+    Entorno e(kDemo, instalacionesParaBuscar());
+    ModalAnswers &respuestas = e.respuestas;
+    QStringList antes, despues, reabierta, viejo;
+    QString foco, textoGuardado;
+    abrirBusqueda(e, respuestas, [&](Controles &c) {
+        c.buscar(QStringLiteral("peña"));
+        antes = c.filas();
+        c.pulsar(c.cancelar);
+    });
+    {
+        auto otro = e.tdb.attach();
+        otro->exec(QStringLiteral("update INSTALACION set SOLICITANTE_NOMBRE = 'LUIS IBÁÑEZ' "
+                                  "where ID = 12"));
+        otro->exec(QStringLiteral("insert into INSTALACION (ID, EXPEDIENTE, ENVIADO, "
+                                  "SOLICITANTE_NOMBRE) values (20, '2500170041', 'N', "
+                                  "'MARÍA IBÁÑEZ')"));
+        otro->transaction->commit();
+    }
+    abrirBusqueda(e, respuestas, [&](Controles &c) {
+        textoGuardado = c.Ebuscar->text();
+        reabierta = c.filas(); // the dialog reads its list again with the words it kept
+        c.buscar(QStringLiteral("ibanez"));
+        despues = c.filas();
+        QTest::keyClick(c.Ebuscar, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(nombreDelFoco(), QStringLiteral("DBGrid1"), kWindowWait);
+        foco = nombreDelFoco();
+        c.buscar(QStringLiteral("peña"));
+        viejo = c.filas();
+        c.pulsar(c.cancelar);
+    });
+    QCOMPARE(antes, QStringList{"12"});
+    QCOMPARE(textoGuardado, QStringLiteral("peña"));
+    QCOMPARE(reabierta, QStringList{});
+    QCOMPARE(despues, (QStringList{"12", "20"}));
+    QCOMPARE(foco, QStringLiteral("DBGrid1"));
+    QCOMPARE(viejo, QStringList{});
+    QCOMPARE(respuestas.seen, (QStringList{kBusqueda, kBusqueda}));
+}
