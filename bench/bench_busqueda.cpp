@@ -2,10 +2,13 @@
 // Localizacion computed for every installation (municipality and entity names found by
 // province and code), against the same rows with the names joined in one statement and
 // fetched bare with the client wrapper. Then one month of sending dates through the filter
-// line, beside the unfiltered open.
+// line, beside the unfiltered open. Last, the search box: each keystroke's new list (the
+// select with the typed words, opened and read as far as the grid's first screen, and read
+// whole) against the same select run bare with the client wrapper.
 
 #include "bench/BenchSupport.h"
 #include "db/LocalTime.h"
+#include "data/SchemaUpgrade.h"
 #include "data/UDatos.h"
 #include "db/Statement.h"
 #include "search/Filtro.h"
@@ -13,6 +16,9 @@
 #include "tests/common/VistaSinVentana.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -34,15 +40,40 @@ int fetchAllRows(db::Statement &s) {
     return n;
 }
 
-// Whether some index of INSTALACION starts with FECHA.
-bool indiceFecha(db::Transaction &t) {
-    db::Statement s(t);
-    s.prepare(QStringLiteral(
-        "select count(*) from RDB$INDEX_SEGMENTS g join RDB$INDICES x on x.RDB$INDEX_NAME = "
-        "g.RDB$INDEX_NAME where x.RDB$RELATION_NAME = 'INSTALACION' and g.RDB$FIELD_NAME = "
-        "'FECHA' and g.RDB$FIELD_POSITION = 0"));
-    s.execute();
-    return s.value(0).toInt() > 0;
+// A benchmark database made by an earlier release gets the missing upgrade steps (no copy
+// first: it is made again by tools/bancos.sh at will).
+void ponerAlDia(const bench::Target &target) {
+    db::Database database;
+    database.databaseName = target.database;
+    database.params = {QStringLiteral("lc_ctype=WIN1252"), QStringLiteral("user_name=SYSDBA"),
+                       QStringLiteral("password=") + target.password};
+    database.open();
+    schema::Revision revision;
+    {
+        db::Transaction t(database);
+        t.start();
+        revision = schema::readRevision(t);
+        t.commit();
+    }
+    for (const schema::UpgradeStep &paso : schema::upgradeSteps())
+        if (paso.revision > revision.revision) {
+            schema::applyStep(database, paso);
+            std::printf("la base de datos no tenía el paso %d (%s): aplicado\n", paso.revision,
+                        qPrintable(paso.name));
+        }
+}
+
+// The grid's first screen.
+constexpr int kPantalla = 30;
+
+// A statement's first `n` rows (all when fewer) through the client wrapper; the cursor closed.
+int primerasFilas(db::Statement &s, int n) {
+    s.openCursor();
+    int filas = 0;
+    while (filas < n && s.fetch())
+        ++filas;
+    s.closeCursor();
+    return filas;
 }
 
 } // namespace
@@ -53,15 +84,9 @@ int main(int argc, char **argv) {
     const bench::Target target = bench::target(argc, argv);
     VistaSinVentana vista; // the data module's boxes go to stderr
     vista.eco = true;
+    ponerAlDia(target);
     TDatos datos(&vista);
     datos.Conectar(target.database, QStringLiteral("SYSDBA"), bench::login(target.password));
-    if (!indiceFecha(datos.IBTrans())) {
-        db::Statement crear(datos.IBTrans());
-        crear.prepare(QStringLiteral("CREATE INDEX IX_INSTALACION_FECHA ON INSTALACION (FECHA)"));
-        crear.execute();
-        datos.IBTrans().commitRetaining();
-        std::printf("la base de datos no tenía índice sobre INSTALACION.FECHA: creado\n");
-    }
 
     // One month of sending dates, read from the boxes' texts as the dialog does.
     const QString mes = busqueda::lineaFiltro(
@@ -116,7 +141,49 @@ int main(int argc, char **argv) {
     });
     std::printf("\n%-46s %10.3f ms\n", "Aceptar sobre la fila 2000: locate en DSinstalacion",
                 aceptar);
-    if (filas != filasUnidas || filasMes != filasUnidasMes)
+
+    // The search box: what a keystroke costs, from a common word to one no row holds (the
+    // whole table of words read for nothing). The floor runs the list's own select, words as
+    // parameters, with the client wrapper alone: no record set, no names, no location text.
+    std::printf("\nbúsqueda por titular, NIF o dirección (cada tecla abre la lista de nuevo)\n");
+    bool cuadra = true;
+    double peor = 0;
+    for (const char *tecleado : {"g", "garcia", "garcia andalucia", "andalucía 4",
+                                 "12345", "900012345", "zzzz"}) {
+        const QStringList palabras = busqueda::palabras(QString::fromUtf8(tecleado));
+        ListaInstalaciones buscada(datos.IBTrans(), datos.QtipoBis());
+        buscada.abrir(QString(), palabras); // the names of the provinces met, read once
+        db::Statement desnuda(datos.IBTrans());
+        desnuda.prepare(buscada.Qinst.selectSql.join(u'\n'));
+        for (qsizetype i = 0; i < palabras.size(); ++i)
+            desnuda.setParam(QStringLiteral("PALABRA%1").arg(i + 1), palabras[i]);
+        int pantalla = 0, todas = 0, pantallaDesnuda = 0, todasDesnuda = 0;
+        const double tecla = bench::medianMs(7, [&] {
+            buscada.abrir(QString(), palabras);
+            buscada.Qinst.fetchMore(kPantalla);
+            pantalla = std::min(buscada.Qinst.recordCount(), kPantalla);
+        });
+        const double teclaDesnuda =
+            bench::medianMs(7, [&] { pantallaDesnuda = primerasFilas(desnuda, kPantalla); });
+        const double entera = bench::medianMs(3, [&] {
+            buscada.abrir(QString(), palabras);
+            buscada.Qinst.last();
+            todas = buscada.Qinst.recordCount();
+        });
+        const double enteraDesnuda =
+            bench::medianMs(3, [&] { todasDesnuda = primerasFilas(desnuda, INT_MAX); });
+        std::printf("\n«%s»: %d filas\n", tecleado, todas);
+        bench::report("  tecla: abrir + primera pantalla (30 filas)", tecla,
+                      "  la misma sentencia a pelo, 30 filas", teclaDesnuda);
+        bench::report("  abrir + última fila", entera, "  la misma sentencia a pelo, todas",
+                      enteraDesnuda);
+        peor = std::max(peor, tecla);
+        cuadra = cuadra && pantalla == pantallaDesnuda && todas == todasDesnuda;
+    }
+    std::printf("\n%-46s %10.3f ms (objetivo: menos de 100 ms)\n",
+                "la tecla más lenta: abrir + primera pantalla", peor);
+
+    if (filas != filasUnidas || filasMes != filasUnidasMes || !cuadra)
         return 1;
     return 0;
 }
