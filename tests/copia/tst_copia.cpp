@@ -5,11 +5,22 @@
 #include "db/Statement.h"
 #include "tests/common/TestDatabase.h"
 #include "tools/copia/Backup.h"
+#include "tools/copia/CopyFeed.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +92,87 @@ backup::Contents contentsOf(const TestDatabase &db) {
 // A folder the Firebird server may write into as well (it runs as its own user).
 void openToAll(const QString &path) {
     QFile::setPermissions(path, QFileDevice::Permissions(0x7777));
+}
+
+struct Run {
+    int code;
+    QString out, err;
+};
+
+// The command as a technician or the timer runs it.
+Run runCommand(const QStringList &args, const QProcessEnvironment &env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TRELMA_COPIA_BIN), args);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(180000))
+        qFatal("trelmavondis-copia no termina");
+    return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+               QString::fromUtf8(p.readAllStandardError())};
+}
+
+QProcessEnvironment commandEnvironment(const TestDatabase &db, const QString &xdg) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), xdg);
+    env.insert(QStringLiteral("ISC_PASSWORD"), db.password());
+    return env;
+}
+
+// Waits, without a time of its own, until `ready` holds or the process ends.
+bool waitFor(QProcess &p, const std::function<bool()> &ready) {
+    while (!ready()) {
+        if (p.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// A small file system of its own (tests run as root): full after `size`, or read-only.
+class SmallDisk {
+public:
+    SmallDisk(const QString &path, const QString &options) : m_path(path) {
+        QDir().mkpath(path);
+        m_mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0,
+                            options.toLatin1().constData()) == 0;
+        if (m_mounted)
+            ::chmod(QFile::encodeName(path).constData(), 0777);
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+// Every hidden and visible entry of a folder.
+QStringList entries(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+mode_t modeOf(const QString &path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+// Rewrites one field of a copy's manifest (null: removes it).
+void setManifestField(const QString &copy, const QString &field, const QJsonValue &value) {
+    QFile m(backup::Manifest::pathFor(copy));
+    QVERIFY(m.open(QIODevice::ReadOnly));
+    QJsonObject o = QJsonDocument::fromJson(m.readAll()).object();
+    m.close();
+    if (value.isNull())
+        o.remove(field);
+    else
+        o[field] = value;
+    QVERIFY(m.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    m.write(QJsonDocument(o).toJson());
 }
 
 } // namespace
@@ -356,12 +448,10 @@ private slots:
         };
         configure(7);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), dir.filePath(QStringLiteral("xdg")));
+        // The configuration in the second of two folders, as XDG_CONFIG_DIRS allows.
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"),
+                   dir.filePath(QStringLiteral("vacia")) + u':' + dir.filePath(QStringLiteral("xdg")));
         env.insert(QStringLiteral("ISC_PASSWORD"), db.password());
-        struct Run {
-            int code;
-            QString out, err;
-        };
         auto run = [&](const QStringList &args) {
             QProcess p;
             p.setProcessEnvironment(env);
@@ -426,6 +516,425 @@ private slots:
         r = run({QStringLiteral("deshacer")});
         QCOMPARE(r.code, 2);
         QVERIFY(r.err.startsWith(QStringLiteral("Orden desconocida: deshacer")));
+    }
+
+    void initTestCase() {
+        // A copy fed through a pipe to a command the test kills.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+
+    // A restore through the server stopped by a signal, early or half-way: nothing stays
+    // under the final name, the server's working database is dropped (or, after SIGKILL, by
+    // the next run), and a retry restores. The copy reaches the command through a pipe a few
+    // kilobytes at a time, as from a slow share, so each moment can be chosen.
+    void anInterruptedRestoreThroughTheServerLeavesNothing_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<double>("at"); // share of the copy written before the signal
+        QTest::newRow("Ctrl-C al empezar") << int(SIGINT) << 0.0;
+        QTest::newRow("SIGTERM a la mitad") << int(SIGTERM) << 0.5;
+        QTest::newRow("SIGKILL a la mitad") << int(SIGKILL) << 0.5;
+    }
+    void anInterruptedRestoreThroughTheServerLeavesNothing() {
+        QFETCH(int, signal);
+        QFETCH(double, at);
+        TestDatabase db(true);
+        if (!db.viaServer())
+            QSKIP("A través de un servidor");
+        db.seed(kOfficeRows);
+        QTemporaryDir dir;
+        openToAll(dir.path());
+        const backup::Result made = backup::makeCopy(db.connectionString(),
+                                                     dir.filePath(QStringLiteral("copias")), options(db));
+        QFile copy(made.file);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        const QByteArray bytes = copy.readAll();
+        const QString pipe = dir.filePath(QStringLiteral("copia-lenta.fbk"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+        std::atomic<qsizetype> written{0};
+        std::atomic<bool> stop{false};
+        std::jthread writer([&] {
+            int fd = -1;
+            while (!stop && (fd = ::open(QFile::encodeName(pipe).constData(),
+                                         O_WRONLY | O_NONBLOCK)) < 0)
+                QThread::msleep(2);
+            if (fd < 0)
+                return;
+            ::fcntl(fd, F_SETFL, 0);
+            for (qsizetype at = 0; !stop && at < bytes.size(); at += 8192) {
+                const qsizetype n = std::min<qsizetype>(8192, bytes.size() - at);
+                if (::write(fd, bytes.constData() + at, size_t(n)) != n)
+                    break;
+                written = at + n;
+                QThread::msleep(20);
+            }
+            ::close(fd);
+        });
+        const QString final = dir.filePath(QStringLiteral("nueva.fdb"));
+        const QString working = dir.filePath(QStringLiteral(".nueva.fdb.restaurando"));
+        const QProcessEnvironment env = commandEnvironment(db, dir.filePath(QStringLiteral("xdg")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TRELMA_COPIA_BIN),
+                {QStringLiteral("restaurar"), pipe, QStringLiteral("localhost:") + final});
+        QVERIFY(waitFor(p, [&] {
+            return QFileInfo::exists(working) && written >= qsizetype(double(bytes.size()) * at);
+        }));
+        ::kill(pid_t(p.processId()), signal);
+        QVERIFY(p.waitForFinished(120000));
+        stop = true;
+        writer.join();
+        QVERIFY(!QFileInfo::exists(final));
+        if (signal != SIGKILL) {
+            QCOMPARE(p.exitCode(), 128 + signal);
+            QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+                     QStringLiteral("Interrumpido por el usuario: no se ha restaurado nada.\n"));
+            QVERIFY(!QFileInfo::exists(working));
+        }
+        const Run retry = runCommand({QStringLiteral("restaurar"), made.file,
+                                      QStringLiteral("localhost:") + final},
+                                     env);
+        QVERIFY2(retry.code == 0, qPrintable(retry.err));
+        QVERIFY(QFileInfo::exists(final));
+        QVERIFY(!QFileInfo::exists(working));
+    }
+
+    // hacer stopped while it backs up or verifies: Ctrl-C and SIGTERM clean up at once; what
+    // SIGKILL leaves is removed by the next run, which leaves alone the scratch folder of a
+    // run still going (here one whose lock the test holds).
+    void anInterruptedCopyLeavesNothingForLong_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("Ctrl-C copiando") << int(SIGINT) << "copia.fbk";
+        QTest::newRow("SIGTERM comprobando") << int(SIGTERM) << "verificacion.fdb";
+        QTest::newRow("SIGKILL copiando") << int(SIGKILL) << "copia.fbk";
+        QTest::newRow("SIGKILL comprobando") << int(SIGKILL) << "verificacion.fdb";
+    }
+    void anInterruptedCopyLeavesNothingForLong() {
+        QFETCH(int, signal);
+        QFETCH(QString, moment);
+        TestDatabase db(true);
+        db.seed(kOfficeRows);
+        QTemporaryDir dir;
+        openToAll(dir.path());
+        const QString folder = dir.filePath(QStringLiteral("copias"));
+        const QProcessEnvironment env = commandEnvironment(db, dir.filePath(QStringLiteral("xdg")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TRELMA_COPIA_BIN), {QStringLiteral("hacer"), QStringLiteral("--carpeta"),
+                                                   folder, db.connectionString()});
+        auto scratch = [&] {
+            const QStringList found =
+                QDir(folder).entryList({QStringLiteral(".trelmavondis-verificacion-*")},
+                                       QDir::Dirs | QDir::Hidden);
+            return found.isEmpty() ? QString() : QDir(folder).filePath(found.first());
+        };
+        QVERIFY(waitFor(p, [&] {
+            const QString s = scratch();
+            return !s.isEmpty() && QFileInfo(QDir(s).filePath(moment)).size() > 0;
+        }));
+        ::kill(pid_t(p.processId()), signal);
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(backup::copiesIn(folder), QStringList());
+        if (signal != SIGKILL) {
+            QCOMPARE(p.exitCode(), 128 + signal);
+            QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+                     QStringLiteral("Interrumpido por el usuario: no se ha hecho ninguna copia.\n"));
+            QCOMPARE(scratch(), QString());
+            return;
+        }
+        const QString leftover = scratch();
+        QVERIFY(!leftover.isEmpty());
+        // A run still going: its scratch folder and the lock it holds.
+        const QString going = QDir(folder).filePath(QStringLiteral(".trelmavondis-verificacion-enmarcha"));
+        QVERIFY(QDir().mkpath(going));
+        const int lock = ::open(QFile::encodeName(going + QStringLiteral("/bloqueo")).constData(),
+                                O_RDWR | O_CREAT, 0600);
+        QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX) == 0);
+        const Run next = runCommand({QStringLiteral("hacer"), QStringLiteral("--carpeta"), folder,
+                                     db.connectionString()},
+                                    env);
+        ::close(lock);
+        QVERIFY2(next.code == 0, qPrintable(next.err));
+        QVERIFY(!QFileInfo::exists(leftover));
+        QVERIFY(QFileInfo::exists(going));
+        QCOMPARE(backup::copiesIn(folder).size(), 1);
+    }
+
+    // --mantener counts and removes only the verified copies the command made: not hand
+    // copies, not one whose bytes changed, and never the copy just made, even when others
+    // carry a later date (a clock once ahead).
+    void retentionRemovesOnlyItsOwnOlderCopies() {
+        TestDatabase db(true);
+        QTemporaryDir dir;
+        openToAll(dir.path());
+        const QString folder = dir.filePath(QStringLiteral("copias"));
+        const QProcessEnvironment env = commandEnvironment(db, dir.filePath(QStringLiteral("xdg")));
+        const QStringList make = {QStringLiteral("hacer"), QStringLiteral("--carpeta"), folder,
+                                  db.connectionString()};
+        // Two of ours dated in 2027 and one changed since it was made, all with manifests.
+        QStringList ours;
+        for (int i = 0; i < 3; ++i) {
+            const Run r = runCommand(make, env);
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+            ours = backup::copiesIn(folder);
+        }
+        setManifestField(ours[0], QStringLiteral("hecha"), QStringLiteral("2027-03-01T10:00:00Z"));
+        setManifestField(ours[1], QStringLiteral("hecha"), QStringLiteral("2027-03-02T10:00:00Z"));
+        {
+            QFile changed(ours[2]);
+            QVERIFY(changed.open(QIODevice::ReadWrite));
+            QVERIFY(changed.seek(changed.size() / 2));
+            QVERIFY(changed.putChar('\x7f'));
+        }
+        // Hand copies: the command's names, no manifest.
+        const QStringList hand = {QDir(folder).filePath(QStringLiteral("trelmavondis-20200101-000000.fbk")),
+                                  QDir(folder).filePath(QStringLiteral("trelmavondis-20200102-000000.fbk"))};
+        for (const QString &h : hand) {
+            QFile f(h);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("copia hecha a mano con gbak");
+        }
+        const Run r = runCommand(make + QStringList{QStringLiteral("--mantener"), QStringLiteral("2")}, env);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QString justMade = r.out.section(QStringLiteral(" en "), -1).section(u'\n', 0, 0);
+        QVERIFY2(QFileInfo::exists(justMade), qPrintable(r.out));
+        // Kept: the one just made and the newest other (2027-03-02); removed: the older 2027 one.
+        QVERIFY(QFileInfo::exists(ours[1]));
+        QVERIFY(!QFileInfo::exists(ours[0]));
+        QVERIFY(!QFileInfo::exists(backup::Manifest::pathFor(ours[0])));
+        QVERIFY(r.out.contains(QStringLiteral("Borrada la copia antigua ") + ours[0] + u'\n'));
+        QCOMPARE(r.out.count(QStringLiteral("Borrada")), 1);
+        // Left alone: the changed copy and the hand copies.
+        QVERIFY(QFileInfo::exists(ours[2]));
+        for (const QString &h : hand)
+            QVERIFY(QFileInfo::exists(h));
+    }
+
+    // estado on a newest copy that is not as it was made, or whose date cannot be trusted.
+    void theStatusRefusesWhatItCannotVouchFor_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sin fecha") << "sin fecha" << QStringList() << 1 << "no tiene una fecha legible";
+        QTest::newRow("fecha ilegible") << "fecha ilegible" << QStringList() << 1 << "no tiene una fecha legible";
+        QTest::newRow("fecha futura") << "futura" << QStringList() << 1 << "después de la hora de este equipo";
+        QTest::newRow("cortada a 1.000 bytes") << "cortar" << QStringList() << 1 << "tiene 1000 bytes";
+        QTest::newRow("un byte cambiado") << "byte" << QStringList() << 1 << "no coincide con la huella";
+        QTest::newRow("un byte cambiado, --rapido") << "byte" << QStringList{QStringLiteral("--rapido")} << 0
+                                                   << "Última copia verificada: ";
+    }
+    void theStatusRefusesWhatItCannotVouchFor() {
+        QFETCH(QString, damage);
+        QFETCH(QStringList, extra);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        TestDatabase db(true);
+        QTemporaryDir dir;
+        openToAll(dir.path());
+        const QString folder = dir.filePath(QStringLiteral("copias"));
+        const backup::Result made = backup::makeCopy(db.connectionString(), folder, options(db));
+        if (damage == u"sin fecha")
+            setManifestField(made.file, QStringLiteral("hecha"), QJsonValue());
+        else if (damage == u"fecha ilegible")
+            setManifestField(made.file, QStringLiteral("hecha"), QStringLiteral("ayer por la tarde"));
+        else if (damage == u"futura")
+            setManifestField(made.file, QStringLiteral("hecha"),
+                             QDateTime::currentDateTimeUtc().addDays(325).toString(Qt::ISODate));
+        else {
+            QFile f(made.file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            if (damage == u"cortar") {
+                QVERIFY(f.resize(1000));
+            } else {
+                QVERIFY(f.seek(f.size() / 2));
+                char c;
+                QVERIFY(f.getChar(&c));
+                QVERIFY(f.seek(f.size() / 2));
+                QVERIFY(f.putChar(char(c ^ 1)));
+            }
+        }
+        const Run r = runCommand(QStringList{QStringLiteral("estado"), QStringLiteral("--carpeta"), folder} + extra,
+                                 commandEnvironment(db, dir.filePath(QStringLiteral("xdg"))));
+        QCOMPARE(r.code, code);
+        QVERIFY2((code == 0 ? r.out : r.err).contains(message), qPrintable(r.out + r.err));
+    }
+
+    // Where writing fails, the message says where and why, and never calls the copy damaged.
+    void aFailureSaysWhereAndWhy_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("disk"); // mount options of the small disk, or "servidor-sin-permiso"
+        QTest::addColumn<QString>("message");
+        QTest::newRow("hacer, disco lleno") << "hacer" << "size=600k" << "No queda espacio en ";
+        QTest::newRow("hacer, disco de sólo lectura") << "hacer" << "ro,size=1m" << "es un disco o una carpeta de sólo lectura";
+        QTest::newRow("comprobar, temporal lleno") << "comprobar" << "size=600k" << "No queda espacio en ";
+        QTest::newRow("restaurar, disco lleno") << "restaurar" << "size=600k" << "No queda espacio en ";
+        QTest::newRow("restaurar, sólo lectura") << "restaurar" << "ro,size=1m" << "sólo lectura";
+        QTest::newRow("restaurar, carpeta que no existe") << "restaurar-sin-carpeta" << "" << "No existe la carpeta";
+        QTest::newRow("restaurar, carpeta sin permiso") << "restaurar" << "servidor-sin-permiso" << "no puede escribir en";
+        QTest::newRow("clave equivocada") << "clave" << "" << "El usuario o la clave no son válidos";
+    }
+    void aFailureSaysWhereAndWhy() {
+        QFETCH(QString, command);
+        QFETCH(QString, disk);
+        QFETCH(QString, message);
+        TestDatabase db(true);
+        QTemporaryDir dir;
+        openToAll(dir.path());
+        const backup::Result made = backup::makeCopy(db.connectionString(),
+                                                     dir.filePath(QStringLiteral("copias")), options(db));
+        const QString small = dir.filePath(QStringLiteral("pequeno"));
+        std::optional<SmallDisk> mounted;
+        if (disk == u"servidor-sin-permiso") {
+            if (!db.viaServer())
+                QSKIP("Una carpeta donde el servidor no puede escribir");
+            QVERIFY(QDir().mkpath(small));
+            QFile::setPermissions(small, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                             QFileDevice::ExeOther);
+        } else if (!disk.isEmpty()) {
+            mounted.emplace(small, disk);
+            if (!mounted->mounted())
+                QSKIP("Sin permiso para montar un disco pequeño");
+        }
+        QProcessEnvironment env = commandEnvironment(db, dir.filePath(QStringLiteral("xdg")));
+        QStringList args;
+        if (command == u"hacer") {
+            args = {QStringLiteral("hacer"), QStringLiteral("--carpeta"), small, db.connectionString()};
+        } else if (command == u"comprobar") {
+            env.insert(QStringLiteral("TMPDIR"), small);
+            args = {QStringLiteral("comprobar"), made.file};
+        } else if (command == u"clave") {
+            if (!db.viaServer())
+                QSKIP("El motor embebido no comprueba la clave");
+            env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("equivocada"));
+            args = {QStringLiteral("hacer"), QStringLiteral("--carpeta"), dir.path(), db.connectionString()};
+        } else {
+            const QString folder = command == u"restaurar-sin-carpeta"
+                                       ? dir.filePath(QStringLiteral("no/existe"))
+                                       : small;
+            if (command == u"restaurar-sin-carpeta" && !db.viaServer())
+                QSKIP("Una carpeta que no existe en el servidor");
+            args = {QStringLiteral("restaurar"), made.file, newDatabase(db, dir, QStringLiteral("x")).replace(dir.filePath(QStringLiteral("x")), folder + QStringLiteral("/nueva.fdb"))};
+        }
+        const Run r = runCommand(args, env);
+        // Not 0; the engine at times crashes at exit after a full disk (11), which is not ours
+        // to hide but not what this checks either.
+        QVERIFY2(r.code != 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("dañada")), qPrintable(r.err));
+        // The engine's own words, if any, below the Spanish sentence.
+        QVERIFY2(!r.err.startsWith(QStringLiteral("Your")) && !r.err.startsWith(QStringLiteral("I/O")),
+                 qPrintable(r.err));
+    }
+
+    // The copies hold names, NIF and telephone numbers: only their owner reads them.
+    void onlyTheOwnerReadsTheCopies() {
+        TestDatabase db(true);
+        QTemporaryDir dir;
+        openToAll(dir.path());
+        const QString folder = dir.filePath(QStringLiteral("copias"));
+        const backup::Result made = backup::makeCopy(db.connectionString(), folder, options(db));
+        QCOMPARE(modeOf(folder) & 077, mode_t(0));
+        QCOMPARE(modeOf(made.file) & 077, mode_t(0));
+        QCOMPARE(modeOf(backup::Manifest::pathFor(made.file)) & 077, mode_t(0));
+    }
+
+    // A copy of a database that is not the program's is refused, unless asked for.
+    void aCopyOfAnotherDatabaseIsRefused() {
+        TestDatabase db(true);
+        QTemporaryDir dir;
+        openToAll(dir.path());
+        const QString other = newDatabase(db, dir, QStringLiteral("otra.fdb"));
+        namespace fb = db::fb;
+        using namespace Firebird;
+        fb::call([&](ThrowStatusWrapper *st) {
+            fb::Ref<IXpbBuilder> dpb(fb::util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0));
+            dpb->insertString(st, isc_dpb_user_name, "SYSDBA");
+            const QByteArray password = db.password().toUtf8();
+            if (!password.isEmpty())
+                dpb->insertString(st, isc_dpb_password, password.constData());
+            dpb->insertInt(st, isc_dpb_sql_dialect, 3);
+            fb::Ref<IProvider> provider(fb::master()->getDispatcher());
+            const QByteArray name = other.toLocal8Bit();
+            IAttachment *att = provider->createDatabase(st, name.constData(), dpb->getBufferLength(st),
+                                                        dpb->getBuffer(st));
+            ITransaction *tra = att->startTransaction(st, 0, nullptr);
+            att->execute(st, tra, 0, "create table UNA_TABLA (ID integer)", 3, nullptr, nullptr,
+                         nullptr, nullptr);
+            tra->commitRetaining(st);
+            att->execute(st, tra, 0, "insert into UNA_TABLA values (1)", 3, nullptr, nullptr,
+                         nullptr, nullptr);
+            tra->commit(st);
+            att->detach(st);
+        });
+        const backup::Result made = backup::makeCopy(other, dir.filePath(QStringLiteral("copias")), options(db));
+        const QString target = newDatabase(db, dir, QStringLiteral("restaurada.fdb"));
+        const QString error = errorOf([&] { backup::restoreCopy(made.file, target, options(db)); });
+        QVERIFY2(error.contains(QStringLiteral("no es de una base de datos de Trelmavondis")), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("restaurada.fdb"))));
+        QCOMPARE(entries(dir.path()).filter(QStringLiteral("restaura")), QStringList());
+        const backup::Result restored = backup::restoreCopy(made.file, target, options(db), true);
+        QCOMPARE(restored.contents.rows(QStringLiteral("UNA_TABLA")), 1);
+    }
+
+    // The computed column is not in a copy: one whose value overflows does not stop it.
+    void aComputedColumnThatOverflowsDoesNotStopACopy() {
+        TestDatabase db(true);
+        db.seed({QStringLiteral("create table GRANDES (GRANDE bigint, DOBLE computed by (GRANDE * 2))")});
+        db.seed({QStringLiteral("insert into GRANDES (GRANDE) values (9223372036854775807)")});
+        QTemporaryDir dir;
+        openToAll(dir.path());
+        const backup::Result made = backup::makeCopy(db.connectionString(), dir.path(), options(db));
+        QCOMPARE(made.contents.rows(QStringLiteral("GRANDES")), 1);
+    }
+
+    // A global temporary table is backed up (its definition) as a table: the count of tables
+    // copied never passes its total.
+    void theProgressCountsEveryTableCopied() {
+        TestDatabase db(true);
+        if (db.viaServer())
+            QSKIP("gbak dice sus tablas con el motor embebido");
+        db.seed({QStringLiteral("create global temporary table TEMPORAL (ID integer) on commit delete rows")});
+        QTemporaryDir dir;
+        openToAll(dir.path());
+        QStringList said;
+        backup::Options o = options(db);
+        o.progress = [&](const QString &text) { said << text; };
+        backup::makeCopy(db.connectionString(), dir.path(), o);
+        static const QRegularExpression count(QStringLiteral("^Copiando: tabla (\\d+) de (\\d+)$"));
+        int last = 0, total = 0;
+        for (const QString &text : said)
+            if (const auto m = count.match(text); m.hasMatch()) {
+                last = m.captured(1).toInt();
+                total = m.captured(2).toInt();
+                QVERIFY2(last <= total, qPrintable(text));
+            }
+        QVERIFY(last > 0);
+        QCOMPARE(last, total);
+    }
+
+    // The backup's last block reaches the file after the restore following it has read its
+    // end record: the copy verified is the whole file all the same.
+    void aLateLastBlockIsPartOfTheCopy() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("copia.fbk"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray head(70000, 'a'), tail(30000, 'z');
+        file.write(head);
+        backup::CopyFeed feed(path, backup::CopyFeed::Copy::BeingWritten);
+        QByteArray buffer(int(head.size()), '\0');
+        // The restore asks for exactly what is there and gets it all: nothing short.
+        QCOMPARE(feed.read(buffer.data(), head.size()), qsizetype(head.size()));
+        file.write(tail);
+        file.close();
+        feed.finish(true);
+        feed.drain();
+        QVERIFY(feed.allRead());
+        QCOMPARE(feed.size(), qint64(head.size() + tail.size()));
+        QCOMPARE(feed.sha256(), backup::fileSha256(path));
     }
 };
 

@@ -125,6 +125,7 @@ db::DatabaseError restoreFailure(const db::DatabaseError &e, const QString &copy
     // A scratch folder of ours is named by the folder it is in.
     QString folder = folderOf(target.path);
     if (QFileInfo(folder).fileName().startsWith(QStringLiteral(".restaurando-")) ||
+        QFileInfo(folder).fileName().startsWith(QStringLiteral("trelmavondis-comprobar-")) ||
         QFileInfo(folder).fileName().startsWith(QString::fromLatin1(kScratchPrefix)))
         folder = folderOf(folder);
     const QString where = writeProblem(e, folder, target.server);

@@ -166,7 +166,40 @@ Contents readContents(IAttachment *att, ITransaction *tra, const QStringList &ta
         TableContents t{table, 0, {}};
         std::array<quint64, kLanes> sum{};
         fb::callWith(status.get(), [&](ThrowStatusWrapper *st) {
-            const QByteArray sql = ("select * from " + quoted(table)).toUtf8();
+            // The stored columns only: a computed one is not in a copy (gbak does not write
+            // it) and may not even compute (an overflow), which would fail every copy.
+            QStringList stored;
+            {
+                const QByteArray columns =
+                    ("select trim(rf.rdb$field_name) from rdb$relation_fields rf join "
+                     "rdb$fields f on f.rdb$field_name = rf.rdb$field_source where "
+                     "rf.rdb$relation_name = '" +
+                     QString(table).replace(u'\'', QStringLiteral("''")) +
+                     "' and f.rdb$computed_blr is null order by rf.rdb$field_position")
+                        .toUtf8();
+                fb::Ref<IStatement> stmt(att->prepare(st, tra, 0, columns.constData(), 3,
+                                                      IStatement::PREPARE_PREFETCH_METADATA));
+                fb::Ref<IMessageMetadata> out(stmt->getOutputMetadata(st));
+                const unsigned offset = out->getOffset(st, 0);
+                const unsigned type = out->getType(st, 0) & ~1u;
+                const unsigned length = out->getLength(st, 0);
+                std::vector<unsigned char> buffer(out->getMessageLength(st));
+                fb::Ref<IResultSet> rs(
+                    stmt->openCursor(st, tra, nullptr, nullptr, out.get(), 0));
+                while (rs->fetchNext(st, buffer.data()) == IStatus::RESULT_OK) {
+                    const char *p = reinterpret_cast<const char *>(&buffer[offset]);
+                    stored << (type == SQL_VARYING
+                                   ? QString::fromUtf8(p + 2, *reinterpret_cast<const quint16 *>(p))
+                                   : QString::fromUtf8(p, length).trimmed());
+                }
+                rs->close(st);
+                rs.release_ownership();
+            }
+            QStringList list;
+            for (const QString &c : stored)
+                list << quoted(c);
+            const QByteArray sql =
+                ("select " + list.join(u',') + " from " + quoted(table)).toUtf8();
             fb::Ref<IStatement> stmt(att->prepare(st, tra, 0, sql.constData(), 3,
                                                   IStatement::PREPARE_PREFETCH_METADATA));
             fb::Ref<IMessageMetadata> out(stmt->getOutputMetadata(st));
