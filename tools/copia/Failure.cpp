@@ -3,10 +3,25 @@
 #include "db/Win1252.h"
 
 #include <cerrno>
+#include <clocale>
+#include <locale.h>
 #include <cstring>
 
 namespace backup {
 namespace {
+
+// A server sends the operating system's error as its text (the remote protocol carries no
+// number): the number it stands for, among those that say where a write failed. The server's
+// texts are the C library's in its own locale; English (the C locale) is what a service runs in.
+int systemErrorNamed(const char *text) {
+    if (!text)
+        return 0;
+    static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    for (int error : {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, ENOENT, EEXIST})
+        if (std::strcmp(text, strerror_l(error, c)) == 0 || std::strcmp(text, std::strerror(error)) == 0)
+            return error;
+    return 0;
+}
 
 // Every error code, and every operating system error number, of a status vector.
 void scan(const intptr_t *vector, QList<int> &codes, QList<int> &system) {
@@ -22,6 +37,9 @@ void scan(const intptr_t *vector, QList<int> &codes, QList<int> &system) {
             codes << int(*p);
         else if (kind == isc_arg_unix)
             system << int(*p);
+        else if (kind == isc_arg_interpreted || kind == isc_arg_string)
+            if (const int error = systemErrorNamed(reinterpret_cast<const char *>(*p)))
+                system << error;
         ++p;
     }
 }
