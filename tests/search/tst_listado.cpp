@@ -7,6 +7,7 @@
 #include "platform/controls/SpeedButton.h"
 #include "search/Ubinstalacion.h"
 #include "tests/common/ModalAnswers.h"
+#include "tests/common/TypeText.h"
 #include "tests/common/Entorno.h"
 
 #include <QCheckBox>
@@ -163,37 +164,49 @@ void TstListado::headerNamesTheSelection_data() {
     QTest::addColumn<QString>("a");
     QTest::addColumn<int>("clics"); // on "Enviado": grey, ticked, cleared, grey
     QTest::addColumn<QString>("frase");
+    QTest::addColumn<QString>("buscar"); // typed into the search box last
     QTest::newRow("nothing chosen") << ""
-                                    << "" << 0 << "Todas";
+                                    << "" << 0 << "Todas" << "";
     QTest::newRow("sent") << ""
-                          << "" << 1 << "Enviadas";
+                          << "" << 1 << "Enviadas" << "";
     QTest::newRow("not sent") << ""
-                              << "" << 2 << "No enviadas";
+                              << "" << 2 << "No enviadas" << "";
     QTest::newRow("back to grey") << ""
-                                  << "" << 3 << "Todas";
+                                  << "" << 3 << "Todas" << "";
     QTest::newRow("sent between") << "06/05/2025"
                                   << "02/06/2025" << 1
-                                  << "Enviadas entre el 06/05/2025 y el 02/06/2025";
+                                  << "Enviadas entre el 06/05/2025 y el 02/06/2025" << "";
     QTest::newRow("sent from") << "06/05/2025"
-                               << "" << 1 << "Enviadas desde el 06/05/2025";
+                               << "" << 1 << "Enviadas desde el 06/05/2025" << "";
     QTest::newRow("sent up to") << ""
-                                << "02/06/2025" << 1 << "Enviadas hasta el 02/06/2025";
+                                << "02/06/2025" << 1 << "Enviadas hasta el 02/06/2025" << "";
     QTest::newRow("sent on one day") << "20/05/2025"
-                                     << "20/05/2025" << 1 << "Enviadas el 20/05/2025";
+                                     << "20/05/2025" << 1 << "Enviadas el 20/05/2025" << "";
     QTest::newRow("not sent, from")
         << "06/05/2025"
-        << "" << 2 << "No enviadas, con fecha de envío desde el 06/05/2025";
+        << "" << 2 << "No enviadas, con fecha de envío desde el 06/05/2025" << "";
     QTest::newRow("not sent, between")
         << "01/01/2024"
         << "31/12/2025" << 2
-        << "No enviadas, con fecha de envío entre el 01/01/2024 y el 31/12/2025";
+        << "No enviadas, con fecha de envío entre el 01/01/2024 y el 31/12/2025" << "";
     QTest::newRow("dates only") << "06/05/2025"
                                 << "02/06/2025" << 0
-                                << "Con fecha de envío entre el 06/05/2025 y el 02/06/2025";
+                                << "Con fecha de envío entre el 06/05/2025 y el 02/06/2025" << "";
     QTest::newRow("up to only") << ""
-                                << "02/06/2025" << 0 << "Con fecha de envío hasta el 02/06/2025";
+                                << "02/06/2025" << 0 << "Con fecha de envío hasta el 02/06/2025" << "";
     QTest::newRow("short year") << "6/5/25"
-                                << "" << 1 << "Enviadas desde el 06/05/2025";
+                                << "" << 1 << "Enviadas desde el 06/05/2025" << "";
+    QTest::newRow("words alone") << ""
+                                 << "" << 0 << "Todas con «calle 7» en el titular, el NIF o la dirección"
+                                 << "calle 7";
+    QTest::newRow("words and not sent")
+        << "" << "" << 2 << "No enviadas con «martín» en el titular, el NIF o la dirección"
+        << "  martín ";
+    QTest::newRow("words and dates")
+        << "06/05/2025" << "02/06/2025" << 0
+        << "Con fecha de envío entre el 06/05/2025 y el 02/06/2025 con «madrid» en el titular, "
+           "el NIF o la dirección"
+        << "madrid";
 }
 
 void TstListado::headerNamesTheSelection() {
@@ -201,6 +214,7 @@ void TstListado::headerNamesTheSelection() {
     QFETCH(QString, a);
     QFETCH(int, clics);
     QFETCH(QString, frase);
+    QFETCH(QString, buscar);
     // Rows on several pages: the header is on each.
     Entorno e(kDemo, instalaciones(70));
     ModalAnswers &respuestas = e.respuestas;
@@ -210,6 +224,14 @@ void TstListado::headerNamesTheSelection() {
     if (!a.isEmpty())
         b.escribir("MEa", a);
     b.pulsarEnviado(clics);
+    auto *caja = hijo<QLineEdit>(b.w.get(), QStringLiteral("Ebuscar"));
+    caja->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), caja, kEspera);
+    typeText(caja, buscar);
+    QStringList esperadas; // the expedients of the dialog's list
+    for (b.w->Qinst.first(); !b.w->Qinst.eof(); b.w->Qinst.next())
+        esperadas << b.w->Qinst.field(QStringLiteral("EXPEDIENTE")).asString();
+    QVERIFY(buscar.isEmpty() || !esperadas.isEmpty());
     QTemporaryDir salida;
     const QString pdf = salida.filePath(QStringLiteral("listado.pdf"));
     respuestas.push(aArchivo(pdf));
@@ -217,8 +239,13 @@ void TstListado::headerNamesTheSelection() {
     QCOMPARE(respuestas.seen, QStringList{kOpciones});
     const QStringList paginas = paginasPdf(pdf);
     QVERIFY(!paginas.isEmpty());
-    for (const QString &pagina : paginas)
+    QStringList listadas;
+    for (const QString &pagina : paginas) {
         QCOMPARE(lineaBajoTitulo(pagina), frase);
+        listadas << filasDe(pagina);
+    }
+    if (!buscar.isEmpty()) // the rows the words found, and only those
+        QCOMPARE(listadas, esperadas);
 }
 
 void TstListado::lastPageGivesTheTotal_data() {
