@@ -30,7 +30,8 @@ QByteArray local8(const QString &s) {
     return s.toLocal8Bit();
 }
 
-fb::Ref<IXpbBuilder> makeDpb(const QStringList &params, int dialect, const QString &password) {
+fb::Ref<IXpbBuilder> makeDpb(const QStringList &params, int dialect, const QString &password,
+                             bool wireCompression = false) {
     fb::Ref<IXpbBuilder> dpb(fb::call([](ThrowStatusWrapper *st) {
         return fb::util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
     }));
@@ -57,6 +58,12 @@ fb::Ref<IXpbBuilder> makeDpb(const QStringList &params, int dialect, const QStri
         });
     }
     fb::call([&](ThrowStatusWrapper *st) { dpb->insertInt(st, isc_dpb_sql_dialect, dialect); });
+    // The client's configuration for this attachment alone: it asks the server to compress
+    // the wire both ways (the server agrees unless it runs without zlib).
+    if (wireCompression)
+        fb::call([&](ThrowStatusWrapper *st) {
+            dpb->insertString(st, isc_dpb_config, "WireCompression=true");
+        });
     return dpb;
 }
 
@@ -103,7 +110,7 @@ void Database::open() {
 }
 
 void Database::attach() {
-    fb::Ref<IXpbBuilder> dpb = makeDpb(m_openParams, sqlDialect, m_password);
+    fb::Ref<IXpbBuilder> dpb = makeDpb(m_openParams, sqlDialect, m_password, wireCompression);
     const QByteArray name = local8(databaseName);
     IProvider *provider = fb::master()->getDispatcher();
     try {

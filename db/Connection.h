@@ -25,6 +25,9 @@ public:
     // Parameter list, one "name=value" per entry: lc_ctype, user_name, password, sql_role_name.
     QStringList params;
     int sqlDialect = 3;
+    // Firebird 3's wire compression for this attachment (a server over a slow link); no effect
+    // on the embedded engine.
+    bool wireCompression = false;
     // With the login prompt on, open() asks onLogin for the user name (preset from params) and
     // the password; onLogin returns false when the user cancels.
     bool loginPrompt = false;

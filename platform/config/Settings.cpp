@@ -64,6 +64,23 @@ std::optional<QString> Settings::read(QSettings &store) {
 
     if (m_basededatos.isEmpty())
         return NoDatabase.toString();
+
+    const QString compressionKey = WireCompressionKey.toString();
+    if (store.contains(compressionKey)) {
+        // A registry DWORD arrives as a number, an INI value as text (true and false are what
+        // QSettings itself writes for a bool).
+        const QVariant value = store.value(compressionKey);
+        const QString shown = value.typeId() == QMetaType::QStringList
+                                  ? value.toStringList().join(QStringLiteral(", "))
+                                  : value.toString();
+        const QString text = shown.trimmed().toLower();
+        if (text == u"1" || text == u"true")
+            m_compresionRed = true;
+        else if (!text.isEmpty() && text != u"0" && text != u"false")
+            return QStringLiteral("El valor %1 de la configuración no es válido: «%2» (debe ser "
+                                  "1 para comprimir la red o 0 para no hacerlo)")
+                .arg(compressionKey, shown);
+    }
     return std::nullopt;
 }
 
@@ -72,6 +89,7 @@ void Settings::clear() {
     m_usuario.clear();
     m_impresos.clear();
     m_directory.clear();
+    m_compresionRed = false;
 }
 
 std::optional<QString> Settings::readMail(Mail &mail) {

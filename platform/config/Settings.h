@@ -34,6 +34,8 @@ public:
     //    values after it stay empty;
     //  - otherwise, the store exists and Basededatos is missing or empty:
     //    NoDatabase.
+    //  - CompresionRed other than 0 or 1 (true and false are taken too):
+    //    "El valor CompresionRed de la configuración no es válido: «x» (...)".
     // A missing store leaves all four empty without an error.
     std::optional<QString> read();
     // The same, from a given store (tests, other formats).
@@ -43,6 +45,11 @@ public:
     const QString &usuario() const noexcept { return m_usuario; }
     const QString &impresos() const noexcept { return m_impresos; }
     const QString &directory() const noexcept { return m_directory; }
+
+    // CompresionRed, optional, read with the four: 1 asks a Firebird server to compress
+    // what it exchanges with this desk (a slow link); 0, empty or absent, no compression.
+    static constexpr QStringView WireCompressionKey = u"CompresionRed";
+    bool compresionRed() const noexcept { return m_compresionRed; }
 
     // Empties the four values (at the end of the run).
     void clear();
@@ -80,6 +87,7 @@ private:
     QString m_usuario;
     QString m_impresos;
     QString m_directory;
+    bool m_compresionRed = false;
 };
 
 } // namespace platform

@@ -25,6 +25,8 @@ private slots:
     void storeFileIsTheSystemOne();
     void readsMailSettings_data();
     void readsMailSettings();
+    void readsWireCompression_data();
+    void readsWireCompression();
 
 private:
     QString confPath() const { return dir_.path() + QStringLiteral("/Nirvelo/Trelmavondis.conf"); }
@@ -266,6 +268,46 @@ void TestConfiguracion::readsMailSettings() {
     QCOMPARE(config.read(), std::optional<QString>());
     if (present)
         QCOMPARE(config.directory(), QStringLiteral("/d"));
+}
+
+void TestConfiguracion::readsWireCompression_data() {
+    QTest::addColumn<QByteArray>("line"); // empty: no CompresionRed at all
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("error"); // empty: no error
+
+    const QString bad =
+        QStringLiteral("El valor CompresionRed de la configuración no es válido: «%1» (debe ser 1 "
+                       "para comprimir la red o 0 para no hacerlo)");
+    QTest::addRow("not set") << QByteArray() << false << QString();
+    QTest::addRow("1") << QByteArray("CompresionRed=1") << true << QString();
+    QTest::addRow("0") << QByteArray("CompresionRed=0") << false << QString();
+    QTest::addRow("true, as QSettings writes a bool")
+        << QByteArray("CompresionRed=true") << true << QString();
+    QTest::addRow("false") << QByteArray("CompresionRed=false") << false << QString();
+    QTest::addRow("spaces around") << QByteArray("CompresionRed = 1 ") << true << QString();
+    QTest::addRow("empty") << QByteArray("CompresionRed=") << false << QString();
+    QTest::addRow("a word") << QByteArray("CompresionRed=sí") << false
+                            << bad.arg(QStringLiteral("sí"));
+    QTest::addRow("2") << QByteArray("CompresionRed=2") << false << bad.arg(QStringLiteral("2"));
+    QTest::addRow("a list") << QByteArray("CompresionRed=1, 0") << false
+                            << bad.arg(QStringLiteral("1, 0"));
+}
+
+// CompresionRed is read at start-up with the four values, which it leaves as read; a value
+// that is not 0 or 1 is named in Spanish and leaves compression off. clear() turns it off.
+void TestConfiguracion::readsWireCompression() {
+    QFETCH(QByteArray, line);
+    QFETCH(bool, on);
+    QFETCH(QString, error);
+    write(confPath(),
+          "[General]\nBasededatos=/b\nUsuario=ana\nImpresos=/i\nDirectory=/d\n" + line + '\n');
+    Settings config;
+    QCOMPARE(config.read().value_or(QString()), error);
+    QCOMPARE(config.compresionRed(), on);
+    QCOMPARE(config.basededatos(), QStringLiteral("/b"));
+    QCOMPARE(config.directory(), QStringLiteral("/d"));
+    config.clear();
+    QVERIFY(!config.compresionRed());
 }
 
 QTEST_GUILESS_MAIN(TestConfiguracion)
