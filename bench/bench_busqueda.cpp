@@ -7,9 +7,9 @@
 // whole) against the same select run bare with the client wrapper.
 
 #include "bench/BenchSupport.h"
-#include "db/LocalTime.h"
-#include "data/SchemaUpgrade.h"
+#include "bench/SchemaCurrent.h"
 #include "data/UDatos.h"
+#include "db/LocalTime.h"
 #include "db/Statement.h"
 #include "search/Filtro.h"
 #include "search/ListaInstalaciones.h"
@@ -40,29 +40,6 @@ int fetchAllRows(db::Statement &s) {
     return n;
 }
 
-// A benchmark database made by an earlier release gets the missing upgrade steps (no copy
-// first: it is made again by tools/bancos.sh at will).
-void ponerAlDia(const bench::Target &target) {
-    db::Database database;
-    database.databaseName = target.database;
-    database.params = {QStringLiteral("lc_ctype=WIN1252"), QStringLiteral("user_name=SYSDBA"),
-                       QStringLiteral("password=") + target.password};
-    database.open();
-    schema::Revision revision;
-    {
-        db::Transaction t(database);
-        t.start();
-        revision = schema::readRevision(t);
-        t.commit();
-    }
-    for (const schema::UpgradeStep &paso : schema::upgradeSteps())
-        if (paso.revision > revision.revision) {
-            schema::applyStep(database, paso);
-            std::printf("la base de datos no tenía el paso %d (%s): aplicado\n", paso.revision,
-                        qPrintable(paso.name));
-        }
-}
-
 // The grid's first screen.
 constexpr int kPantalla = 30;
 
@@ -84,7 +61,7 @@ int main(int argc, char **argv) {
     const bench::Target target = bench::target(argc, argv);
     VistaSinVentana vista; // the data module's boxes go to stderr
     vista.eco = true;
-    ponerAlDia(target);
+    bench::bringToCurrentSchema(target.database, target.password);
     TDatos datos(&vista);
     datos.Conectar(target.database, QStringLiteral("SYSDBA"), bench::login(target.password));
 
@@ -148,8 +125,8 @@ int main(int argc, char **argv) {
     std::printf("\nbúsqueda por titular, NIF o dirección (cada tecla abre la lista de nuevo)\n");
     bool cuadra = true;
     double peor = 0;
-    for (const char *tecleado : {"g", "garcia", "garcia andalucia", "andalucía 4",
-                                 "12345", "900012345", "zzzz"}) {
+    for (const char *tecleado :
+         {"g", "garcia", "garcia andalucia", "andalucía 4", "12345", "900012345", "zzzz"}) {
         const QStringList palabras = busqueda::palabras(QString::fromUtf8(tecleado));
         ListaInstalaciones buscada(datos.IBTrans(), datos.QtipoBis());
         buscada.abrir(QString(), palabras); // the names of the provinces met, read once
