@@ -22,6 +22,7 @@ bool Arranque::iniciar() {
         return false;
     }
     m_datos = std::make_unique<TDatos>(m_ventana.get());
+    m_datos->IBDB().wireCompression = cfg.compresionRed(); // kept by every attach, reattach too
     try {
         m_datos->Conectar(cfg.basededatos(), cfg.usuario(),
                           [this, &cfg](QString &usuario, QString &clave) {

@@ -11,6 +11,7 @@
 #include "platform/dialogs/Windows.h"
 #include "search/Busqueda.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,10 +21,13 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QWindow>
+
+#include <algorithm>
 
 using platform::DBEdit;
 using platform::DBGrid;
@@ -204,34 +208,55 @@ void TFinstalacion::conectarManejadores() {
     connect(ui->SpeedButton5, &QToolButton::clicked, this, &TFinstalacion::SpeedButton5Click);
 }
 
-// A fixed size, what the controls need, centred on the desktop. On a screen smaller than the
-// form the form's client area scrolls inside a window that fits the screen.
+// A fixed size, what the controls need, centred on the desktop. On a screen lower than the
+// form only the tabs scroll, vertically: the top bar, the general panel and the location group
+// stay in view, and the window with its frame fits the screen's free area.
 void TFinstalacion::fijarTamano() {
     ensurePolished();
     ui->Cliente->layout()->invalidate();
     ui->Cliente->layout()->activate();
-    const QSize forma = ui->Cliente->sizeHint();
-    QSize tamano = forma;
+    QSize forma = ui->Cliente->sizeHint();
     const QScreen *pantalla = screen();
     if (pantalla) {
         // The window system's frame, once the window has one (it is measured again on show).
         const QMargins marco = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        m_marco = marco;
         const QSize disponible = pantalla->availableGeometry().size() -
                                  QSize(marco.left() + marco.right(), marco.top() + marco.bottom());
-        if (forma.width() > disponible.width() || forma.height() > disponible.height()) {
+        if (m_desplazamiento)
+            forma.rheight() += ui->PageControl1->height() - m_desplazamiento->height();
+        if (forma.height() > disponible.height()) {
+            QTabWidget *pestanas = ui->PageControl1;
             if (!m_desplazamiento) {
-                m_desplazamiento = new QScrollArea(this);
+                m_desplazamiento = new QScrollArea(ui->Cliente);
                 m_desplazamiento->setObjectName(QStringLiteral("Desplazamiento"));
                 m_desplazamiento->setFrameShape(QFrame::NoFrame);
+                m_desplazamiento->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                m_desplazamiento->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                const QSize medida = pestanas->sizeHint();
                 // The layout item handed back is ours to delete.
-                delete ui->Marco->replaceWidget(ui->Cliente, m_desplazamiento);
-                m_desplazamiento->setWidget(ui->Cliente);
+                delete ui->VerticalLayout->replaceWidget(pestanas, m_desplazamiento);
+                m_desplazamiento->setWidget(pestanas);
+                pestanas->setFixedSize(medida);
+                // A control reached with the keyboard (Tab, Alt and its letter) is brought
+                // into view.
+                connect(qApp, &QApplication::focusChanged, m_desplazamiento,
+                        [this](QWidget *, QWidget *ahora) {
+                            if (ahora && ui->PageControl1->isAncestorOf(ahora))
+                                m_desplazamiento->ensureWidgetVisible(ahora);
+                        });
             }
-            ui->Cliente->setFixedSize(forma);
-            tamano = forma.boundedTo(disponible);
+            const int barra = m_desplazamiento->verticalScrollBar()->sizeHint().width();
+            const int sobra = forma.height() - disponible.height();
+            m_desplazamiento->setFixedSize(pestanas->width() + barra,
+                                           std::max(pestanas->height() - sobra, 0));
+            ui->Cliente->layout()->invalidate();
+            ui->Cliente->layout()->activate();
+            forma = ui->Cliente->sizeHint();
         }
+        forma = forma.boundedTo(disponible);
     }
-    setFixedSize(tamano);
+    setFixedSize(forma);
     centerOnScreen(this);
     if (pantalla && !pantalla->availableGeometry().contains(frameGeometry()))
         move(pantalla->availableGeometry().topLeft());
@@ -244,6 +269,14 @@ void TFinstalacion::showEvent(QShowEvent *event) {
         m_medida = true;
         fijarTamano();
     }
+}
+
+// The window manager frames the window after it is shown: once its frame is known (or
+// changes), the size is fixed again so that the framed window fits the screen.
+void TFinstalacion::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    if (m_medida && windowHandle() && windowHandle()->frameMargins() != m_marco)
+        fijarTamano();
 }
 
 void TFinstalacion::enlazarDatos(TDatos &datos) {

@@ -35,12 +35,13 @@
 //   Panel5            DBNavigator4 and DBGrid3: the attachments; SpeedButton4 attach a file,
 //                     SpeedButton5 delete them all; StBrowser1 the file chooser
 //   Label1..Label58   the captions before the controls
-// Cliente holds the form; Desplazamiento scrolls it on a screen smaller than the form.
+// Cliente holds the form; Desplazamiento scrolls PageControl1 on a screen lower than the form.
 
 #include "data/DatosView.h"
 #include "platform/config/Settings.h"
 #include "platform/controls/DBNavigator.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <memory>
@@ -85,6 +86,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void prepararControles();
@@ -117,5 +119,6 @@ private:
     platform::Settings m_configuracion;
     TDatos *m_datos = nullptr;
     bool m_medida = false;                   // the size was fixed on the shown controls
-    QScrollArea *m_desplazamiento = nullptr; // only on a screen smaller than the form
+    QMargins m_marco;                        // the window system's frame it was fixed for
+    QScrollArea *m_desplazamiento = nullptr; // only on a screen lower than the form
 };

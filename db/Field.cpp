@@ -189,17 +189,38 @@ QVariant Field::convert(const QVariant &v) const {
             return QLocale::system().toString(v.toDouble(), 'g', 15);
         return v.toString();
     case FieldType::DateTime: {
-        if (v.typeId() == QMetaType::QDateTime)
-            return v;
-        if (v.typeId() == QMetaType::QDate)
-            return QDateTime(v.toDate(), QTime(0, 0));
+        // The wall-clock value, in no time zone (see storedDateTime).
+        if (v.typeId() == QMetaType::QDateTime) {
+            const QDateTime dt = v.toDateTime();
+            if (dt.timeSpec() == Qt::UTC)
+                return v;
+            if (dt.date().isValid())
+                return storedDateTime(dt.date(), dt.time().isValid() ? dt.time() : QTime(0, 0));
+        }
+        if (v.typeId() == QMetaType::QDate && v.toDate().isValid())
+            return storedDateTime(v.toDate(), QTime(0, 0));
         if (isText) {
+            // Day and time read apart: a time the local clock skips is still a time of day.
             const QString t = v.toString().trimmed();
-            for (const char *f : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy",
-                                  "d/M/yyyy", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
-                QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
-                if (dt.isValid())
-                    return dt;
+            struct Format {
+                const char *date;
+                const char *time;
+                QChar separator;
+            };
+            for (const Format &f : {Format{"dd/MM/yyyy", "HH:mm:ss", u' '},
+                                    Format{"dd/MM/yyyy", "HH:mm", u' '},
+                                    Format{"dd/MM/yyyy", nullptr, {}},
+                                    Format{"d/M/yyyy", nullptr, {}},
+                                    Format{"yyyy-MM-dd", "HH:mm:ss", u'T'},
+                                    Format{"yyyy-MM-dd", nullptr, {}}}) {
+                const QStringList parts = f.time ? t.split(f.separator) : QStringList{t};
+                if (parts.size() != (f.time ? 2 : 1))
+                    continue;
+                const QDate date = QDate::fromString(parts[0], QLatin1String(f.date));
+                const QTime time =
+                    f.time ? QTime::fromString(parts[1], QLatin1String(f.time)) : QTime(0, 0);
+                if (date.isValid() && time.isValid())
+                    return storedDateTime(date, time);
             }
         }
         throw DatabaseError(invalidValueMessage(m_name));

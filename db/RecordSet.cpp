@@ -106,6 +106,14 @@ public:
                 col < 0 ? rowcodec::value(rest.data, int(i), f.type()) : f.convert(s.value(col));
         }
         Row row = r.encode(values);
+        // Timestamps as the database keeps them, to the tenth of a millisecond, as a fetch
+        // keeps them: the row is sent back by them.
+        for (size_t i = 0; i < r.m_dataFields.size(); ++i) {
+            const int col = s.columnIndex(r.m_dataFields[i]->name());
+            if (col >= 0 && r.m_dataFields[i]->type() == FieldType::DateTime)
+                if (const std::optional<ExactTimestamp> ts = s.exactTimestamp(col))
+                    rowcodec::setExactTimestamp(row.data, int(i), *ts);
+        }
         if (r.m_calcCount && r.onCalcFields) {
             r.m_calcRow = &row;
             try {
@@ -185,13 +193,9 @@ public:
                                                         r.m_dataFields[size_t(i)]->type()));
                 const int key = keySlot(r);
                 s.setParam(p++, rowcodec::parameter(base.data, key, FieldType::Integer));
-                for (int i : changed) {
-                    const QVariant old =
-                        rowcodec::parameter(base.data, i, r.m_dataFields[size_t(i)]->type());
-                    s.setParam(p++, old);
-                    if (isTimestamp(r, i))
-                        s.setParam(p++, old);
-                }
+                for (int i : changed)
+                    s.setParam(p++, rowcodec::parameter(base.data, i,
+                                                        r.m_dataFields[size_t(i)]->type()));
                 try {
                     s.execute();
                     if (s.affectedRecords() == 1)
@@ -277,25 +281,16 @@ private:
         QStringLiteral(" antes que usted; al refrescar, la lista muestra los registros como "
                        "están ahora.");
 
-    static bool isTimestamp(const RecordSet &r, int slot) {
-        const int col = r.m_columnOf.value(slot, -1);
-        return r.m_select && col >= 0 && col < r.m_select->columns().size() &&
-               r.m_select->columns()[col].sqlType == SQL_TIMESTAMP;
-    }
-
     // update T set <changed> = ? where ID = ? and <changed> is not distinct from ?
-    // returning <the table's columns>. Timestamps are compared to the millisecond, the
-    // precision a row keeps them in. Kept by text: a desk changes few combinations.
+    // returning <the table's columns>. Each old value goes back exactly as it was read (text
+    // as its bytes, a timestamp to its tenth of a millisecond), so that an unchanged column
+    // always matches. Kept by text: a desk changes few combinations.
     Statement &statement(RecordSet &r, const QVector<int> &changed, const QVector<int> &tableCols) {
         QStringList sets, checks, returned;
         for (int i : changed) {
             const QString c = r.m_dataFields[size_t(i)]->name();
             sets << c + QStringLiteral(" = ?");
-            checks << (isTimestamp(r, i)
-                           ? QStringLiteral("(%1 is not distinct from ? or datediff(millisecond, "
-                                            "%1, cast(? as timestamp)) = 0)")
-                                 .arg(c)
-                           : c + QStringLiteral(" is not distinct from ?"));
+            checks << c + QStringLiteral(" is not distinct from ?");
         }
         for (int i : tableCols)
             returned << r.m_dataFields[size_t(i)]->name();
@@ -729,7 +724,9 @@ void RecordSet::storeValue(Field &f, const QVariant &value) {
     if (!editing())
         throw DatabaseError(
             QStringLiteral("'%1' no está en modo de edición ni de inserción").arg(m_name));
-    const QVariant v = f.convert(value);
+    QVariant v = f.convert(value);
+    if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+        v = QVariant(); // empty text is no value, however it is assigned
     if (v.typeId() == QMetaType::QString && f.size() > 0 && v.toString().size() > f.size())
         throw DatabaseError(
             QStringLiteral("El texto es demasiado largo para el campo '%1': admite %2 caracteres "

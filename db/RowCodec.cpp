@@ -59,12 +59,12 @@ char *writeValue(char *out, FieldType type, const QVariant &v, const QByteArray 
         return out + 8;
     }
     case FieldType::DateTime: {
-        // Day and time of day, as the database keeps them: no time zone involved.
+        // The wall-clock day and time of day, whatever the value's time zone says.
         const QDateTime dt = v.toDateTime();
         const qint32 day = qint32(dt.date().toJulianDay());
-        const qint32 ms = dt.time().msecsSinceStartOfDay();
+        const qint32 tenths = dt.time().msecsSinceStartOfDay() * 10;
         std::memcpy(out, &day, 4);
-        std::memcpy(out + 4, &ms, 4);
+        std::memcpy(out + 4, &tenths, 4);
         return out + 8;
     }
     case FieldType::String:
@@ -251,9 +251,9 @@ QByteArray fromMessage(const std::vector<ColumnPlan> &plan, const unsigned char 
         case C::Timestamp: {
             const auto ts = readAs<ISC_TIMESTAMP>(v);
             const qint32 day = qint32(ts.timestamp_date) + kFirebirdEpoch;
-            const qint32 ms = qint32(ts.timestamp_time / 10);
+            const auto tenths = qint32(ts.timestamp_time);
             std::memcpy(out, &day, 4);
-            std::memcpy(out + 4, &ms, 4);
+            std::memcpy(out + 4, &tenths, 4);
             out += 8;
             break;
         }
@@ -326,8 +326,8 @@ QVariant value(const QByteArray &row, int slot, FieldType type) {
     case FieldType::Float:
         return readAs<double>(p);
     case FieldType::DateTime:
-        return QDateTime(QDate::fromJulianDay(readAs<qint32>(p)),
-                         QTime::fromMSecsSinceStartOfDay(readAs<qint32>(p + 4)));
+        return storedDateTime(QDate::fromJulianDay(readAs<qint32>(p)),
+                              QTime::fromMSecsSinceStartOfDay(readAs<qint32>(p + 4) / 10));
     case FieldType::String:
     case FieldType::FixedChar:
         return win1252::decode(p + 2, readAs<quint16>(p));
@@ -336,12 +336,29 @@ QVariant value(const QByteArray &row, int slot, FieldType type) {
 }
 
 QVariant parameter(const QByteArray &row, int slot, FieldType type) {
-    if (type != FieldType::String && type != FieldType::FixedChar)
-        return value(row, slot, type);
     const char *p = valueAt(row, slot);
     if (!p)
         return QVariant();
-    return QVariant::fromValue(Win1252Text{QByteArray(p + 2, readAs<quint16>(p))});
+    switch (type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+        return QVariant::fromValue(Win1252Text{QByteArray(p + 2, readAs<quint16>(p))});
+    case FieldType::DateTime:
+        return QVariant::fromValue(ExactTimestamp{readAs<qint32>(p) - kFirebirdEpoch,
+                                                  readAs<quint32>(p + 4)});
+    default:
+        return value(row, slot, type);
+    }
+}
+
+void setExactTimestamp(QByteArray &row, int slot, const ExactTimestamp &ts) {
+    const quint32 off = readAs<quint32>(row.constData() + slot * 4);
+    if (off == kNull)
+        return;
+    const qint32 day = ts.date + kFirebirdEpoch;
+    char *p = row.data() + off;
+    std::memcpy(p, &day, 4);
+    std::memcpy(p + 4, &ts.time, 4);
 }
 
 } // namespace db::rowcodec

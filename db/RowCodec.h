@@ -15,7 +15,7 @@ class Field;
 
 // A fetched row keeps its data fields in one compact byte array: a table of offsets (one
 // per data field, null marked) followed by the values: 64-bit integers, doubles, day and
-// time of day, and text as a 16-bit length with its WIN1252 bytes. Rows cost about what
+// time of day (in ten-thousandths of a second, as the database keeps it), and text as a 16-bit length with its WIN1252 bytes. Rows cost about what
 // their data weigh and are decoded only when read.
 namespace rowcodec {
 
@@ -94,8 +94,12 @@ QByteArray fromValues(const std::vector<Field *> &fields, const QVector<QVariant
 
 // The value of data field `slot` of a row.
 QVariant value(const QByteArray &row, int slot, FieldType type);
-// The same as a statement parameter: text as its WIN1252 bytes (Win1252Text).
+// The same as a statement parameter, exactly as it was read: text as its WIN1252 bytes
+// (Win1252Text), a timestamp with its tenths of a millisecond (ExactTimestamp).
 QVariant parameter(const QByteArray &row, int slot, FieldType type);
+// Puts the database's own value into timestamp field `slot` of a row made from values
+// (which keep milliseconds); a null stays null.
+void setExactTimestamp(QByteArray &row, int slot, const ExactTimestamp &ts);
 
 } // namespace rowcodec
 } // namespace db

@@ -301,6 +301,11 @@ IMessageMetadata *Statement::inputMetadata() {
                 length = 4;
                 break;
             default:
+                if (v.metaType() == QMetaType::fromType<ExactTimestamp>()) {
+                    type = SQL_TIMESTAMP;
+                    length = 8;
+                    break;
+                }
                 texts[i] = v.metaType() == QMetaType::fromType<Win1252Text>()
                                ? v.value<Win1252Text>().bytes
                                : win1252::encode(v.toString());
@@ -350,6 +355,11 @@ IMessageMetadata *Statement::inputMetadata() {
                 writeAs<double>(p, m_values[i].toDouble());
                 break;
             case SQL_TIMESTAMP: {
+                if (m_values[i].metaType() == QMetaType::fromType<ExactTimestamp>()) {
+                    const auto exact = m_values[i].value<ExactTimestamp>();
+                    writeAs(p, ISC_TIMESTAMP{exact.date, exact.time});
+                    break;
+                }
                 const QDateTime dt = m_values[i].toDateTime();
                 ISC_TIMESTAMP ts{encodeDate(dt.date()), encodeTime(dt.time())};
                 writeAs(p, ts);
@@ -436,6 +446,19 @@ bool Statement::isNull(int column) const {
                          c.nullOffset) != 0;
 }
 
+std::optional<ExactTimestamp> Statement::exactTimestamp(int column) const {
+    const Column &c = m_columns.at(column);
+    const auto *message = reinterpret_cast<const unsigned char *>(m_outBuffer.constData());
+    if (c.sqlType != SQL_TIMESTAMP || readAs<short>(message + c.nullOffset))
+        return std::nullopt;
+    const auto ts = readAs<ISC_TIMESTAMP>(message + c.offset);
+    return ExactTimestamp{ts.timestamp_date, ts.timestamp_time};
+}
+
+QDateTime storedDateTime(const QDate &date, const QTime &time) {
+    return QDateTime(date, time, Qt::UTC);
+}
+
 QVariant Statement::value(int column) const {
     return decodeColumn(m_columns.at(column),
                         reinterpret_cast<const unsigned char *>(m_outBuffer.constData()));
@@ -467,10 +490,10 @@ QVariant decodeColumn(const Column &c, const unsigned char *message) {
         return readAs<double>(p);
     case SQL_TIMESTAMP: {
         const auto ts = readAs<ISC_TIMESTAMP>(p);
-        return QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
+        return storedDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
     }
     case SQL_TYPE_DATE:
-        return QDateTime(decodeDate(readAs<ISC_DATE>(p)), QTime(0, 0));
+        return storedDateTime(decodeDate(readAs<ISC_DATE>(p)), QTime(0, 0));
     case SQL_TYPE_TIME:
         return decodeTime(readAs<ISC_TIME>(p));
     }

@@ -2,8 +2,11 @@
 
 #include "db/Connection.h"
 
+#include <QDateTime>
 #include <QVariant>
 #include <QVector>
+
+#include <optional>
 
 namespace db {
 
@@ -27,6 +30,23 @@ struct Column {
 struct Win1252Text {
     QByteArray bytes;
 };
+
+// A timestamp exactly as the database keeps it: days since 17 November 1858 and
+// ten-thousandths of a second. A value sent back as it was read, to find the row by it: a
+// QDateTime keeps milliseconds only, and Firebird keeps a tenth of that.
+struct ExactTimestamp {
+    qint32 date = 0;
+    quint32 time = 0;
+    friend bool operator==(const ExactTimestamp &, const ExactTimestamp &) = default;
+};
+
+// A timestamp as the program carries it: the wall-clock day and time the database keeps, in
+// no time zone (UTC as the spec, so that no local-time rule moves or voids it: 02:30 on the
+// night the clocks go forward is a value like any other).
+QDateTime storedDateTime(const QDate &date, const QTime &time);
+inline QDateTime storedDateTime(const QDateTime &dt) {
+    return storedDateTime(dt.date(), dt.time());
+}
 
 // SQL with :NAME parameters rewritten once to positional markers. Names compare without
 // regard to case; the same name may occur several times.
@@ -74,6 +94,9 @@ public:
     int columnIndex(const QString &name) const; // -1 when absent
     QVariant value(int column) const;           // of the row just fetched or executed
     bool isNull(int column) const;
+    // A timestamp column of that row as the database keeps it; none when null or of another
+    // type.
+    std::optional<ExactTimestamp> exactTimestamp(int column) const;
     // The raw output message of the row just fetched (layout in columns()).
     const unsigned char *message() const {
         return reinterpret_cast<const unsigned char *>(m_outBuffer.constData());
@@ -125,3 +148,4 @@ qint64 generatorValue(Transaction &transaction, const QString &generator, int in
 } // namespace db
 
 Q_DECLARE_METATYPE(db::Win1252Text)
+Q_DECLARE_METATYPE(db::ExactTimestamp)

@@ -7,7 +7,10 @@
 namespace db::win1252 {
 namespace {
 
-// 0x80..0x9F differ from Latin-1; 0 marks the five unassigned bytes.
+// 0x80..0x9F differ from Latin-1; 0 marks the five bytes the code page leaves unassigned.
+// Those read as the C1 control of the same number (U+0081, U+008D, U+008F, U+0090, U+009D)
+// and go back as they came: text that another tool stored with them (UTF-8 loaded as
+// WIN1252 makes "Á" into C3 81) survives a save of the row it is in.
 constexpr std::array<char16_t, 32> kHigh = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -17,6 +20,8 @@ constexpr std::array<char16_t, 32> kHigh = {
 
 int byteOf(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] == 0)
         return c;
     for (int i = 0; i < 32; ++i)
         if (kHigh[i] == c && c != 0)
@@ -31,7 +36,7 @@ QString decode(const char *data, qsizetype size) {
         const auto b = static_cast<unsigned char>(data[i]);
         char16_t c = b;
         if (b >= 0x80 && b < 0xA0)
-            c = kHigh[b - 0x80] ? kHigh[b - 0x80] : char16_t(0xFFFD);
+            c = kHigh[b - 0x80] ? kHigh[b - 0x80] : char16_t(b);
         dst[i] = QChar(c);
     }
     return out;

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 Boletin::Boletin(TDatos &datos, QWidget *principal)
@@ -53,8 +54,11 @@ QString Boletin::rutaImpresion(const QString &expediente) {
     for (QChar &c : nombre)
         if (c == u'/' || c == u'\\' || c == u':')
             c = u'-';
+    // The user's documents folder where there is one (the name is only a convention: many a
+    // home has none), else the home folder.
     const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(documentos.isEmpty() ? QDir::homePath() : documentos)
+    const bool hay = !documentos.isEmpty() && QFileInfo(documentos).isDir();
+    return QDir(hay ? documentos : QDir::homePath())
         .filePath(QStringLiteral("Exp") + nombre + QStringLiteral(".pdf"));
 }
 

@@ -12,7 +12,11 @@
 #include "platform/mail/Message.h"
 #include "ui_Uemailenviar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +50,16 @@ platform::Settings::Mail leerAjustes() {
     return ajustes;
 }
 
+// Wide enough for the window system to show the whole caption, beside the window's icon
+// and its buttons, in a title font up to a third larger than the program's.
+int anchoParaTitulo(const QString &titulo, int minimo) {
+    QFont letra = QApplication::font();
+    letra.setBold(true);
+    letra.setPointSizeF(letra.pointSizeF() * 4 / 3);
+    constexpr int kIconoYBotones = 120;
+    return std::max(minimo, QFontMetrics(letra).horizontalAdvance(titulo) + kIconoYBotones);
+}
+
 } // namespace
 
 TFemailenviar::TFemailenviar(TDatos &datos, const QString &pdf, QWidget *parent)
@@ -53,7 +67,7 @@ TFemailenviar::TFemailenviar(TDatos &datos, const QString &pdf, QWidget *parent)
       m_pdf(pdf), ui(std::make_unique<Ui::TFemailenviar>()) {
     ui->setupUi(this);
     setObjectName(QLatin1String(Instancia));
-    setFixedSize(195, 125);
+    setFixedSize(anchoParaTitulo(windowTitle(), 195), 125);
     QPalette blanco = palette();
     blanco.setColor(QPalette::Window, Qt::white);
     setPalette(blanco);

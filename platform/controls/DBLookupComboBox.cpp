@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -32,6 +33,8 @@ bool isAltArrow(const QKeyEvent *event) {
 // box paints that text itself: the list holds no current entry for it), and whose one child
 // is its list of choices, as Qt's own combo box has it: the entries are read from there,
 // loaded on first request when the list has not been opened yet.
+// Its name is its caption. The entry shown is the list's current and selected one, open or
+// closed.
 class LookupAccessible : public QAccessibleWidget {
 public:
     explicit LookupAccessible(DBLookupComboBox *box)
@@ -51,6 +54,7 @@ public:
             // A list that cannot be read now is read as it stands; the user hears of the
             // failure when the list is opened.
         }
+        box()->selectShownEntry();
         return QAccessible::queryAccessibleInterface(box()->view());
     }
     int indexOfChild(const QAccessibleInterface *child) const override {
@@ -78,6 +82,21 @@ DBLookupComboBox::DBLookupComboBox(QWidget *parent)
         return true;
     }();
     Q_UNUSED(accessible);
+    // With assistive technology running, Qt's combo box made the box's interface already,
+    // while the box was still only a combo box (its constructor tells of its changes): that
+    // one reads the combo box's own current text, which this box does not use. Let it go,
+    // so that the next query makes the box's own.
+    if (QAccessible::isActive()) {
+        QAccessibleInterface *made = QAccessible::queryAccessibleInterface(this);
+        if (made && !dynamic_cast<LookupAccessible *>(made))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+    // What a key looks up may change when the list is read again (another province's
+    // municipalities after a move): the box shows it afresh then.
+    m_list.setOnChange([this] {
+        if (!m_showing)
+            showValue();
+    });
     setEditable(false);
     view()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -99,11 +118,17 @@ QVariant DBLookupComboBox::keyValue() const {
 // The box paints its text itself: it is repainted, and assistive technology told, only
 // when that text changes.
 void DBLookupComboBox::showValue() {
+    const QScopedValueRollback<bool> showing(m_showing, true);
     db::Field *f = m_link.field();
     m_list.follow(f);
     const QString text = f && m_link.active() ? f->displayText() : QString();
     setEnabled(m_link.active());
-    const int index = count() == m_list.count() ? m_list.indexOfKey(keyValue()) : -1;
+    if (m_list.stale() && count() > 0) {
+        // Entries of a list read before: they are read again when next needed.
+        const QSignalBlocker quiet(this);
+        clear();
+    }
+    const int index = count() > 0 && count() == m_list.count() ? m_list.indexOfKey(keyValue()) : -1;
     if (index != currentIndex()) {
         const QSignalBlocker quiet(this);
         setCurrentIndex(index);
@@ -125,6 +150,18 @@ void DBLookupComboBox::loadList() {
         clear();
         addItems(m_list.texts());
         setCurrentIndex(m_list.indexOfKey(keyValue()));
+    }
+}
+
+void DBLookupComboBox::selectShownEntry() {
+    const int index = count() == m_list.count() ? m_list.indexOfKey(keyValue()) : -1;
+    if (index != currentIndex()) {
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(index);
+    }
+    if (QItemSelectionModel *selection = view()->selectionModel()) {
+        const QModelIndex entry = index < 0 ? QModelIndex() : model()->index(index, modelColumn());
+        selection->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
     }
 }
 

@@ -38,6 +38,8 @@ public:
 
     // The list's entries (loaded, fetching every row, when the list changed).
     QStringList entries();
+    // Makes the entry shown the current and selected entry of the list (loaded or not).
+    void selectShownEntry();
     // Writes the key of entry `index` into the key column, after putting the record set into
     // edit. Raises what the record set raises.
     void selectEntry(int index);
@@ -77,6 +79,7 @@ private:
     qint64 m_lastSearchKey = 0;
     Clock m_clock;
     bool m_clearOnDelete = false;
+    bool m_showing = false;
 };
 
 } // namespace platform

@@ -288,6 +288,13 @@ int EditMask::nextEditable(int from) const {
     return length();
 }
 
+int EditMask::firstUnfilled(QStringView editText) const {
+    for (int pos = 0; pos < length(); ++pos)
+        if (!isLiteral(pos) && (pos >= editText.size() || !isFilled(pos, editText.at(pos))))
+            return pos;
+    return length();
+}
+
 int EditMask::previousEditable(int from) const {
     for (int pos = std::min(from, length()) - 1; pos >= 0; --pos)
         if (!isLiteral(pos))

@@ -90,6 +90,8 @@ public:
     // Editing steps on an edit text. Positions run from 0 to length().
     int nextEditable(int from) const;     // first editable position >= from, or length()
     int previousEditable(int from) const; // last editable position < from, or -1
+    // The first editable position of an edit text left unfilled, or length().
+    int firstUnfilled(QStringView editText) const;
     std::optional<Edit> typeChar(QStringView editText, int cursor, QChar ch,
                                  TypingMode mode = TypingMode::Overwrite) const;
     std::optional<Edit> typeText(QStringView editText, int cursor, QStringView input,

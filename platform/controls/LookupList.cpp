@@ -94,9 +94,12 @@ void LookupList::locate(const QVariant &key) {
 }
 
 void LookupList::dataEvent(db::DataEvent event, db::Field *) {
-    if (!m_quiet && event != db::DataEvent::MasterChanged && event != db::DataEvent::UpdateData &&
-        event != db::DataEvent::FocusField)
-        m_stale = true;
+    if (m_quiet || event == db::DataEvent::MasterChanged || event == db::DataEvent::UpdateData ||
+        event == db::DataEvent::FocusField)
+        return;
+    m_stale = true;
+    if (m_changed)
+        m_changed();
 }
 
 } // namespace platform

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 namespace platform {
 
 // The entries a lookup field offers: the result text and the key of every row of its list
@@ -20,6 +22,10 @@ public:
 
     // Follows the list of a lookup field; none for any other field or none at all.
     void follow(const db::Field *lookupField);
+    // Called when the list record set changed (reopened, moved to other rows, edited), and
+    // so perhaps what a key looks up: the text shown for the record's key must be read again.
+    void setOnChange(std::function<void()> changed) { m_changed = std::move(changed); }
+    bool stale() const { return m_stale; }
     db::RecordSet *listSet() const { return m_source.dataSet(); }
 
     // Loads the entries when the list changed since the last load; true when it did.
@@ -45,6 +51,7 @@ private:
     QVector<QVariant> m_keys;
     bool m_stale = true;
     bool m_quiet = false;
+    std::function<void()> m_changed;
 };
 
 } // namespace platform

@@ -10,7 +10,10 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
+
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -142,8 +145,48 @@ void MaskedLineEdit::keyPressEvent(QKeyEvent *event) {
 bool MaskedLineEdit::prepareChange() {
     if (!changeAllowed())
         return false;
+    // Starting the change may show another text: the record's edit reads the row again and
+    // may find what another desk saved meanwhile. The key that started it then applies to
+    // that text, where the user put it: the same selection (all of it when all was
+    // selected) or the same place of the caret.
+    const QString before = text();
+    const int cursor = cursorPosition();
+    const int selStart = selectionStart();
+    const int selLength = int(selectedText().size());
     aboutToChange();
+    if (text() == before)
+        return true;
+    const int length = int(text().size());
+    if (selLength > 0 && selLength == before.size()) {
+        setSelection(length, -length);
+    } else if (selLength > 0) {
+        const int from = std::min(selStart, length);
+        setSelection(from, std::min(selLength, length - from));
+    } else {
+        setCursorPosition(std::min(cursor, length));
+    }
     return true;
+}
+
+// A click in a masked box never leaves the caret past the first unfilled position: typing
+// starts there, not in the middle of blanks, and the text is stored without leading
+// blanks. A click elsewhere in the filled part (or a drag that selects) stays where it is.
+void MaskedLineEdit::mousePressEvent(QMouseEvent *event) {
+    QLineEdit::mousePressEvent(event);
+    keepCaretInReach();
+}
+
+void MaskedLineEdit::mouseReleaseEvent(QMouseEvent *event) {
+    QLineEdit::mouseReleaseEvent(event);
+    keepCaretInReach();
+}
+
+void MaskedLineEdit::keepCaretInReach() {
+    if (!isMasked() || hasSelectedText())
+        return;
+    const int free = m_mask.firstUnfilled(text());
+    if (cursorPosition() > free)
+        setCursorPosition(free);
 }
 
 void MaskedLineEdit::typeText(const QString &raw, bool hooks) {

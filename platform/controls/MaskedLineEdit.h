@@ -66,6 +66,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     enum class KeyKind { Navigation, Typing, EraseBack, EraseForward, Paste, Cut, OtherChange };
@@ -78,6 +80,7 @@ private:
     void pasteText();
     void cutText();
     void onTextEdited();
+    void keepCaretInReach();
 
     EditMask m_mask;
     CharCase m_charCase = CharCase::Normal;

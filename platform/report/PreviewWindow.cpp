@@ -10,11 +10,14 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QShowEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace report {
 
@@ -102,7 +105,7 @@ PreviewWindow::PreviewWindow(const QString &title, Layouter &layouter, PrintActi
     m_view = new PageView(m_layouter.document(), m_scroll);
     m_scroll->setWidget(m_view);
     main->addWidget(m_scroll, 1);
-    resize(900, 1000);
+    resize(DefaultSize);
 
     connect(m_first, &QPushButton::clicked, this, [this] { goToPage(0); });
     connect(m_prior, &QPushButton::clicked, this, [this] { goToPage(m_page - 1); });
@@ -271,6 +274,54 @@ void PreviewWindow::save() {
     } catch (...) {
         fail();
     }
+}
+
+void PreviewWindow::setPlacement(const Placement &placement) {
+    m_placement = placement;
+    if (!m_placement.size.isValid())
+        m_placement.size = DefaultSize;
+    resize(m_placement.size);
+}
+
+PreviewWindow::Placement PreviewWindow::placement() const {
+    return {isMaximized() ? normalGeometry().size() : size(), isMaximized()};
+}
+
+// Placed when first shown: the remembered size within the screen's free area, centred;
+// maximised when the user left it so. The window manager's frame comes after the window is
+// shown: it is placed again then if, framed, it no longer fits.
+void PreviewWindow::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (m_placed || event->spontaneous())
+        return;
+    m_placed = true;
+    place();
+    if (m_placement.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void PreviewWindow::moveEvent(QMoveEvent *event) {
+    QDialog::moveEvent(event);
+    const QScreen *where = screen();
+    if (m_placed && !isMaximized() && where &&
+        !where->availableGeometry().contains(frameGeometry()))
+        place();
+}
+
+void PreviewWindow::place() {
+    const QScreen *where = screen();
+    if (!where)
+        return;
+    const QRect free = where->availableGeometry();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize room =
+        free.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize fitted = m_placement.size.boundedTo(room).expandedTo(minimumSizeHint());
+    resize(fitted);
+    QRect outer(QPoint(), fitted.grownBy(frame));
+    outer.moveCenter(free.center());
+    move(outer.topLeft().x() < free.left() ? free.left() : outer.topLeft().x(),
+         outer.topLeft().y() < free.top() ? free.top() : outer.topLeft().y());
 }
 
 } // namespace report

@@ -36,6 +36,17 @@ public:
     // The file "Guardar PDF" proposes (its folder and name).
     void setProposedFileName(const QString &path) { m_proposedFileName = path; }
 
+    // Where the window opens: the size it had when the user last closed it (none: the
+    // default), maximised or not. It never opens larger than the screen's free area.
+    struct Placement {
+        QSize size;
+        bool maximized = false;
+    };
+    static constexpr QSize DefaultSize{900, 1000};
+    void setPlacement(const Placement &placement);
+    // The size and state the user left the window in.
+    Placement placement() const;
+
     int currentPage() const { return m_page; } // 0-based
     void goToPage(int page);
     // An error raised while laying out or printing from the window; rethrown by the run.
@@ -43,6 +54,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void layOutMore();
@@ -52,6 +65,7 @@ private:
     void print();
     void save();
     void fail();
+    void place();
 
     Layouter &m_layouter;
     PrintAction m_print;
@@ -66,6 +80,8 @@ private:
     QPushButton *m_first, *m_prior, *m_next, *m_last;
     std::exception_ptr m_error;
     QString m_proposedFileName;
+    Placement m_placement{DefaultSize, false};
+    bool m_placed = false;
 };
 
 } // namespace report

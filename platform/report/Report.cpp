@@ -271,7 +271,10 @@ bool ReportProject::execute() {
             };
             PreviewWindow preview(titles.preview, layouter, print, save, dialogParent());
             preview.setProposedFileName(s.fileName);
+            preview.setPlacement({out.m_previewSize, out.m_previewMaximized});
             preview.exec();
+            out.m_previewSize = preview.placement().size;
+            out.m_previewMaximized = preview.placement().maximized;
             if (preview.error())
                 std::rethrow_exception(preview.error());
             break;

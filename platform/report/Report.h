@@ -26,6 +26,7 @@
 // read by field name (lookup and calculated fields included) and shown as the record set
 // shows them; after a run each one is back in its open state and on its current record.
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -133,6 +134,11 @@ public:
     // The render object offered by the setup dialog when none is set.
     PdfRenderer &fileRenderer() { return m_renderer ? *m_renderer : m_ownRenderer; }
 
+    // The size and state the user left the last preview in, for the next one (none yet:
+    // the preview's own default).
+    QSize previewSize() const { return m_previewSize; }
+    bool previewMaximized() const { return m_previewMaximized; }
+
 private:
     friend class ReportProject;
     Destination m_destination = Destination::Preview;
@@ -150,6 +156,8 @@ private:
     bool m_statusShown = true;
     Destination m_lastDestination = Destination::Preview;
     int m_lastPageCount = 0;
+    QSize m_previewSize;
+    bool m_previewMaximized = false;
 };
 
 // A report project file with its reports: RVP.

@@ -8,6 +8,8 @@
 #include "tests/app/Arranque.h"
 #include "tests/common/ModalAnswers.h"
 #include "tests/common/TestDatabase.h"
+#include "tests/common/TestDatos.h"
+#include "tests/common/VentanaFalsa.h"
 #include "tests/common/TypeText.h"
 #include "tests/common/WindowWait.h"
 
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -128,6 +131,11 @@ private slots:
     void bindingsAndCaptions();
     void windowFrameTabsAndGrids();
     void windowFitsScreen();
+    void lookupBoxesShowTheRecordsNames();
+    void clickInMaskedBoxTypesFromFirstFreePosition_data();
+    void clickInMaskedBoxTypesFromFirstFreePosition();
+    void keysThatStartAnEditAreKept_data();
+    void keysThatStartAnEditAreKept();
     void typingReplacesExpedientAtStartAndAfterInsert();
     void buttonsHintsAndLaterFeatures();
 
@@ -346,30 +354,236 @@ void TstInstalaciones::windowFrameTabsAndGrids() {
     QVERIFY(!(v.hijo(QStringLiteral("BitBtn1"))->focusPolicy() & Qt::TabFocus));
 }
 
-// The window has the form's size where the screen holds it; on a smaller screen (run again
-// under a laptop's screen) it fits the screen and the form scrolls inside it.
+// The window has the form's size where the screen holds it. On a lower screen (run again under
+// a laptop's 1366x768 and a 1280x720 screen, and under a window manager) it fits the screen's
+// free area with its frame: the top bar, the general panel and the location group stay in
+// view, only the tabs scroll, vertically, and nothing scrolls sideways.
 void TstInstalaciones::windowFitsScreen() {
     Ventana v;
     TFinstalacion *w = v.ventana.get();
-    QWidget *cliente = v.hijo(QStringLiteral("Cliente"));
-    const QSize forma = cliente->sizeHint();
+    QVERIFY(v.activa);
     const QRect pantalla = w->screen()->availableGeometry();
+    QTRY_VERIFY_WITH_TIMEOUT(pantalla.contains(w->frameGeometry()), kWindowWait);
+    QCOMPARE(w->minimumSize(), w->maximumSize());
     auto *desplazamiento = w->findChild<QScrollArea *>(QStringLiteral("Desplazamiento"));
-    if (forma.width() <= pantalla.width() && forma.height() <= pantalla.height()) {
-        QVERIFY(!desplazamiento);
-        QCOMPARE(w->size(), forma);
+    auto *pestanas = v.hijo<QTabWidget>(QStringLiteral("PageControl1"));
+    for (QScrollArea *a : w->findChildren<QScrollArea *>())
+        QVERIFY2(a == desplazamiento || !a->isAncestorOf(pestanas), qPrintable(a->objectName()));
+    const QRect ventana = w->rect();
+    for (const char *fijo : {"Panel1", "Panel2", "GroupBox1", "BitBtn1", "DBNavigator1"}) {
+        QWidget *c = v.hijo(QLatin1String(fijo));
+        QVERIFY2(ventana.contains(QRect(c->mapTo(w, QPoint()), c->size())), fijo);
+    }
+    if (!desplazamiento) {
+        QCOMPARE(w->size(), v.hijo(QStringLiteral("Cliente"))->sizeHint());
+        QVERIFY(ventana.contains(QRect(pestanas->mapTo(w, QPoint()), pestanas->size())));
         return;
     }
-    QVERIFY(desplazamiento);
-    QCOMPARE(desplazamiento->widget(), cliente);
-    QCOMPARE(cliente->size(), forma);
-    QVERIFY(pantalla.contains(w->frameGeometry()));
-    QCOMPARE(w->minimumSize(), w->maximumSize());
-    // What lies below the screen's edge is reached by scrolling.
+    QCOMPARE(desplazamiento->widget(), pestanas);
+    QVERIFY(!desplazamiento->horizontalScrollBar()->isVisible());
+    QCOMPARE(desplazamiento->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(pestanas->width() <= desplazamiento->viewport()->width());
+    QVERIFY(ventana.contains(QRect(desplazamiento->mapTo(w, QPoint()), desplazamiento->size())));
+    // What lies below the screen's edge is brought into view when the keyboard reaches it.
     QWidget *abajo = v.hijo(QStringLiteral("DBEdit30"));
-    desplazamiento->ensureWidgetVisible(abajo);
-    QVERIFY(desplazamiento->viewport()->rect().contains(
+    pestanas->setCurrentIndex(pestanas->indexOf(v.hijo(QStringLiteral("TabSheet1"))));
+    QVERIFY(!desplazamiento->viewport()->rect().contains(
         abajo->mapTo(desplazamiento->viewport(), abajo->rect().center())));
+    abajo->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(desplazamiento->viewport()->rect().contains(abajo->mapTo(
+                                 desplazamiento->viewport(), abajo->rect().center())),
+                             kWindowWait);
+    // The top bar is still there, where it was.
+    QVERIFY(ventana.contains(QRect(v.hijo(QStringLiteral("Panel1"))->mapTo(w, QPoint()),
+                                   v.hijo(QStringLiteral("Panel1"))->size())));
+}
+
+// Every lookup box of the installation shows the name of the record's key after every move
+// (the navigator through every installation and back, across provinces), a refresh, a
+// cancelled edit and a deletion; the municipality and the population entity, whose lists the
+// move reads again, with the names the database gives their codes.
+void TstInstalaciones::lookupBoxesShowTheRecordsNames() {
+    Ventana v;
+    QVERIFY(v.activa);
+    ModalAnswers modal;
+    QList<DBLookupComboBox *> cajas;
+    for (DBLookupComboBox *c : v.ventana->findChildren<DBLookupComboBox *>())
+        if (c->dataSource() == &v.datos->Sinstalacion())
+            cajas << c;
+    QVERIFY(cajas.size() >= 10);
+    auto *municipio = v.hijo<DBLookupComboBox>(QStringLiteral("DBLookupComboBox16"));
+    auto *entidad = v.hijo<DBLookupComboBox>(QStringLiteral("DBLookupComboBox18"));
+    const auto nombre = [&](const char *columna, int id) {
+        return enBase(v.tdb, QStringLiteral("select e.NOMBRE_ENTIDAD_POBLACION from INSTALACION i "
+                                            "join VORTAN_ENTIDAD_POBLACION e on "
+                                            "e.CODIGO_PROVINCIA = i.LOCALIZA_CODIGO_PROVINCIA and "
+                                            "e.CODIGO_ENTIDAD_POBLACION = i.%1 where i.ID = %2")
+                                 .arg(QLatin1String(columna))
+                                 .arg(id));
+    };
+    QSet<QString> provincias;
+    const auto comprobar = [&](const QString &paso) {
+        const int id = v.inst()["ID"].asInteger();
+        provincias << v.inst()["LOCALIZA_CODIGO_PROVINCIA"].asString();
+        const QString donde = paso + QStringLiteral(", ID ") + QString::number(id);
+        QCOMPARE(municipio->shownText(), nombre("LOCALIZA_CODIGO_MUNICIPIO", id));
+        QCOMPARE(entidad->shownText(), nombre("LOCALIZA_COD_ENTIDAD_POBLAC", id));
+        for (DBLookupComboBox *c : cajas)
+            QVERIFY2(c->shownText() == c->field()->displayText() &&
+                         (c->keyValue().isNull() || !c->shownText().isEmpty()),
+                     qPrintable(donde + u' ' + c->objectName() + u' ' + c->shownText()));
+    };
+    QCOMPARE(v.inst()["ID"].asInteger(), kUltima);
+    QVERIFY(!municipio->shownText().isEmpty());
+    comprobar(QStringLiteral("al arrancar"));
+    v.pulsar("DBNavigator1", DBNavigator::First);
+    comprobar(QStringLiteral("primero"));
+    while (v.inst()["ID"].asInteger() != kUltima) {
+        v.pulsar("DBNavigator1", DBNavigator::Next);
+        comprobar(QStringLiteral("siguiente"));
+    }
+    v.pulsar("DBNavigator1", DBNavigator::First);
+    v.pulsar("DBNavigator1", DBNavigator::Last);
+    comprobar(QStringLiteral("último"));
+    while (v.inst()["ID"].asInteger() != kEnviada) {
+        v.pulsar("DBNavigator1", DBNavigator::Prior);
+        comprobar(QStringLiteral("anterior"));
+    }
+    QVERIFY(provincias.size() > 1);
+    v.ir(kCompleta);
+    v.pulsar("DBNavigator1", DBNavigator::Refresh);
+    comprobar(QStringLiteral("refrescar"));
+    v.pulsar("DBNavigator1", DBNavigator::Edit);
+    v.pulsar("DBNavigator1", DBNavigator::Cancel);
+    comprobar(QStringLiteral("cancelar"));
+    // A deletion shows the installation that takes its place.
+    v.ir(kCompleta);
+    for (db::RecordSet *hijo :
+         {&v.datos->DSarmarios(), &v.datos->DSderivaciones(), &v.datos->DSadjuntos()})
+        while (!hijo->isEmpty())
+            hijo->remove();
+    modal.push(ModalAnswers::press(QStringLiteral("OK")));
+    v.pulsar("DBNavigator1", DBNavigator::Delete);
+    QCOMPARE(modal.takeSeen(), QStringList{"Confirmación|¿Desea eliminar el registro?"});
+    QVERIFY(v.inst()["ID"].asInteger() != kCompleta);
+    comprobar(QStringLiteral("borrar"));
+}
+
+// Where a click in a masked box leaves the caret: at the first unfilled position when it
+// lands past it, where it lands otherwise; what is typed then starts there, for each kind of
+// mask the window uses.
+void TstInstalaciones::clickInMaskedBoxTypesFromFirstFreePosition_data() {
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QVariant>("antes");
+    QTest::addColumn<int>("donde"); // the position clicked
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("mostrado");
+    QTest::addColumn<QVariant>("guardado");
+    const QVariant nulo;
+    // Upper case, any character, "_" for a blank.
+    QTest::newRow("escalera vacía, al principio") << "DBEdit8" << "LOCALIZA_ESCALERA" << nulo << 0 << "b" << "B_____" << QVariant("B");
+    QTest::newRow("escalera vacía, en medio") << "DBEdit8" << "LOCALIZA_ESCALERA" << nulo << 3 << "b" << "B_____" << QVariant("B");
+    QTest::newRow("escalera vacía, al final") << "DBEdit8" << "LOCALIZA_ESCALERA" << nulo << 6 << "b" << "B_____" << QVariant("B");
+    QTest::newRow("escalera empezada, al final") << "DBEdit8" << "LOCALIZA_ESCALERA" << QVariant("AB") << 6 << "c" << "ABC___" << QVariant("ABC");
+    QTest::newRow("escalera empezada, dentro") << "DBEdit8" << "LOCALIZA_ESCALERA" << QVariant("ABCD") << 1 << "x" << "AXCD__" << QVariant("AXCD");
+    // Digits, literals not stored, a blank shown as a space.
+    QTest::newRow("provincia vacía, al final") << "DBEdit11" << "LOCALIZA_CODIGO_PROVINCIA" << nulo << 2 << "29" << "29" << QVariant("29");
+    // Digits, all required, "_" for a blank.
+    QTest::newRow("código postal vacío, en medio") << "DBEdit12" << "LOCALIZA_CODIGO_POSTAL" << nulo << 3 << "29740" << "29740" << QVariant("29740");
+    // Right-aligned digits: optional positions left empty become leading blanks.
+    QTest::newRow("UTM X vacía, en medio") << "DBEdit20" << "MAPRED_UTM_X" << nulo << 3 << "12" << "12    " << QVariant("    12");
+}
+
+void TstInstalaciones::clickInMaskedBoxTypesFromFirstFreePosition() {
+    QFETCH(QString, caja);
+    QFETCH(QString, campo);
+    QFETCH(QVariant, antes);
+    QFETCH(int, donde);
+    QFETCH(QString, tecleado);
+    QFETCH(QString, mostrado);
+    QFETCH(QVariant, guardado);
+    Ventana v;
+    QVERIFY(v.activa);
+    ModalAnswers modal; // none expected
+    v.ir(kCompleta);
+    v.inst().edit();
+    v.inst()[campo].setValue(antes);
+    v.inst().post();
+    auto *edit = v.hijo<DBEdit>(caja);
+    if (QWidget *pestana = edit->parentWidget(); !pestana->isVisible())
+        v.hijo<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+    QVERIFY(edit->isVisible());
+    // The point of the box where a click puts the caret at `donde`, as the box draws its text.
+    int x = -1;
+    for (int i = 0; i < edit->width() && x < 0; ++i)
+        if (edit->cursorPositionAt(QPoint(i, edit->height() / 2)) == donde)
+            x = i;
+    QVERIFY(x >= 0);
+    if (donde == edit->text().size())
+        x = edit->width() - 4; // past the text's end
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), edit, kWindowWait);
+    QTest::keyClicks(edit, tecleado);
+    QCOMPARE(edit->text(), mostrado);
+    v.pulsar("DBNavigator1", DBNavigator::Post);
+    QCOMPARE(modal.seen, QStringList());
+    QCOMPARE(v.tdb.attach()->scalar(QStringLiteral("select %1 from INSTALACION where ID = %2")
+                                        .arg(campo)
+                                        .arg(kCompleta)),
+             guardado);
+}
+
+// Two desks on the newest installation: desk A (a second data module on the same database)
+// saves a portal while desk B's window still shows the old one. B selects the whole of a box
+// and types: the first key starts the edit, which reads the row again, and the keys apply to
+// the fresh value where the user put them; B's save keeps them. For the box A changed and for
+// one it did not (whose neighbour then shows A's value).
+void TstInstalaciones::keysThatStartAnEditAreKept_data() {
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<QString>("campo");
+    QTest::newRow("la que cambió el otro puesto") << "DBEdit6" << "LOCALIZA_PORTAL";
+    QTest::newRow("otra") << "DBEdit9" << "LOCALIZA_PISO";
+}
+
+void TstInstalaciones::keysThatStartAnEditAreKept() {
+    QFETCH(QString, caja);
+    QFETCH(QString, campo);
+    Ventana v;
+    QVERIFY(v.activa);
+    ModalAnswers modal; // none expected
+    VentanaFalsa vistaA;
+    TDatos a(&vistaA);
+    connectDataModule(a, v.tdb);
+    QCOMPARE(a.DSinstalacion()["ID"].asInteger(), kUltima);
+    QCOMPARE(v.inst()["ID"].asInteger(), kUltima);
+    a.DSinstalacion().edit();
+    a.DSinstalacion()["LOCALIZA_PORTAL"].setValue(QStringLiteral("PA"));
+    a.DSinstalacion().post();
+
+    auto *edit = v.hijo<DBEdit>(caja);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), edit, kWindowWait);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(edit->selectedText(), edit->text());
+    QTest::keyClicks(edit, QStringLiteral("pb"));
+    QCOMPARE(edit->text(), QStringLiteral("PB____"));
+    QCOMPARE(v.inst().state(), db::State::Edit);
+    QCOMPARE(v.hijo<DBEdit>(QStringLiteral("DBEdit6"))->text(),
+             campo == QLatin1String("LOCALIZA_PORTAL") ? QStringLiteral("PB____")
+                                                       : QStringLiteral("PA____"));
+    v.pulsar("DBNavigator1", DBNavigator::Post);
+    QCOMPARE(modal.seen, QStringList());
+    QCOMPARE(v.inst().state(), db::State::Browse);
+    QCOMPARE(enBase(v.tdb, QStringLiteral("select %1 from INSTALACION where ID = %2")
+                               .arg(campo)
+                               .arg(kUltima)),
+             QStringLiteral("PB"));
+    if (campo != QLatin1String("LOCALIZA_PORTAL"))
+        QCOMPARE(enBase(v.tdb, QStringLiteral("select LOCALIZA_PORTAL from INSTALACION where ID = %1")
+                                   .arg(kUltima)),
+                 QStringLiteral("PA"));
+    a.Cerrar();
 }
 
 // The expedient box has the focus at start-up and keeps it through "Insertar registro": each

@@ -314,6 +314,9 @@ private slots:
     void notaPendiente_data();
     void notaPendiente();
     void impresionNoPisaElArchivado();
+    void impresionProponeUnaCarpetaQueExiste_data();
+    void impresionProponeUnaCarpetaQueExiste();
+    void ventanaDeCorreoMuestraSuTitulo();
     void demostracion();
     void expedienteNoValido();
     void fallos_data();
@@ -607,7 +610,12 @@ void TstDocumentos::ventanasDelEnvio() {
         const auto *animacion = w->findChild<Animacion *>(QStringLiteral("Animate1"));
         const QTimer &reloj = static_cast<TFemailenviar *>(w)->Timer1;
         const Qt::WindowFlags f = w->windowFlags();
-        correo << w->objectName() << QStringLiteral("%1x%2").arg(w->width()).arg(w->height())
+        // As wide as its caption needs (ventanaDeCorreoMuestraSuTitulo), never narrower
+        // than 195.
+        correo << w->objectName()
+               << QStringLiteral("%1x%2").arg(w->width() >= 195 ? QStringLiteral(">=195")
+                                                                : QString::number(w->width()))
+                      .arg(w->height())
                << w->palette().color(QPalette::Window).name() << QString::number(w->isModal())
                << QString::number(bool(f & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)))
                << QString::number(
@@ -636,7 +644,7 @@ void TstDocumentos::ventanasDelEnvio() {
     e.enviar();
 
     QCOMPARE(confirmacion, QStringList({"Fconfirmacion", "&Si", "&No", "1"}));
-    QCOMPARE(correo, QStringList({"Femailenviar", "195x125", "#ffffff", "1", "0", "1", "90x70",
+    QCOMPARE(correo, QStringList({"Femailenviar", ">=195x125", "#ffffff", "1", "0", "1", "90x70",
                                   "21", "500", "21"}));
     QCOMPARE(dialogoError, QStringList({"1", QString::number(Qt::ScrollBarAsNeeded), "&Cerrar"}));
     QCOMPARE(respuestas.seen.size(), 3);
@@ -953,6 +961,49 @@ void TstDocumentos::impresionNoPisaElArchivado() {
     QCOMPARE(bytesDe(e.pdf()), archivado);
     QCOMPARE(respuestas.pending(), 0);
     QVERIFY(!respuestas.seen.contains(QStringLiteral("inesperado")));
+}
+
+void TstDocumentos::impresionProponeUnaCarpetaQueExiste_data() {
+    QTest::addColumn<bool>("hayDocumentos");
+    QTest::newRow("con carpeta de documentos") << true;
+    QTest::newRow("sin ella") << false;
+}
+
+// A print proposes its file in the user's documents folder where there is one, else in the
+// home folder: never in a folder that does not exist.
+void TstDocumentos::impresionProponeUnaCarpetaQueExiste() {
+    QFETCH(bool, hayDocumentos);
+    QTemporaryDir casa;
+    const QString documentos = QDir(casa.path()).filePath(QStringLiteral("Documents"));
+    if (hayDocumentos)
+        QVERIFY(QDir().mkpath(documentos));
+    QList<std::pair<const char *, QByteArray>> antes;
+    for (const char *v : {"HOME", "XDG_CONFIG_HOME"})
+        antes.append({v, qgetenv(v)});
+    qputenv("HOME", casa.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", casa.path().toUtf8()); // no user-dirs.dirs: ~/Documents
+    const auto restaurar = qScopeGuard([&] {
+        for (const auto &[v, valor] : antes)
+            qputenv(v, valor);
+    });
+    const QString propuesto = Boletin::rutaImpresion(QStringLiteral("2500148719"));
+    QCOMPARE(propuesto, QDir(hayDocumentos ? documentos : casa.path())
+                            .filePath(QStringLiteral("Exp2500148719.pdf")));
+    QVERIFY(QFileInfo(propuesto).absoluteDir().exists());
+}
+
+// The mail window is wide enough for the window system to show its whole caption beside the
+// window's icon and buttons.
+void TstDocumentos::ventanaDeCorreoMuestraSuTitulo() {
+    Entorno e(kDemo);
+    TFemailenviar ventana(e.d(), QString());
+    ventana.Timer1.stop(); // only its size is looked at
+    QFont titulo = QApplication::font();
+    titulo.setBold(true);
+    QCOMPARE(ventana.windowTitle(), QStringLiteral("Enviando correo electrónico"));
+    QVERIFY2(ventana.width() >= QFontMetrics(titulo).horizontalAdvance(ventana.windowTitle()) + 100,
+             qPrintable(QString::number(ventana.width())));
+    QCOMPARE(ventana.minimumSize(), ventana.maximumSize());
 }
 
 // The demo as a newcomer meets it: a database made by trelmavondis-creardb --demo, its

@@ -56,6 +56,8 @@ private slots:
     void refusedEditKeepsTheKey();
     void enteredWhenTheFocusArrives();
     void listReadByAssistiveTechnology();
+    void showsAgainWhenTheListIsReadAgain();
+    void readByAssistiveTechnologyRunningFromTheStart();
 };
 
 void TstDBLookupComboBox::showsTheLookedUpText() {
@@ -265,6 +267,58 @@ void TstDBLookupComboBox::listReadByAssistiveTechnology() {
     QAccessibleInterface *list = box->child(0);
     QVERIFY(list->child(1)->state().selected);
     t.combo->hidePopup();
+}
+
+// The list read again after the record moved (a province's municipalities, reopened by the
+// after-scroll rule once the controls have been told of the move) gives the record's key its
+// name: the box shows it then, not only at the next move.
+void TstDBLookupComboBox::showsAgainWhenTheListIsReadAgain() {
+    ComboFixture t;
+    QVERIFY(t.form.show());
+    QCOMPARE(t.combo->shownText(), QStringLiteral("BETA"));
+    t.f.gestores->close();
+    QCOMPARE(t.combo->shownText(), QString());
+    t.f.inst->next();
+    t.f.inst->prior();
+    t.f.gestores->open();
+    QCOMPARE(t.combo->shownText(), QStringLiteral("BETA"));
+    // What is painted is that text.
+    QImage pintada(t.combo->size(), QImage::Format_ARGB32);
+    pintada.fill(Qt::white);
+    t.combo->render(&pintada);
+    QImage vacia(t.combo->size(), QImage::Format_ARGB32);
+    vacia.fill(Qt::white);
+    t.f.gestores->close();
+    t.combo->render(&vacia);
+    QVERIFY(pintada != vacia);
+}
+
+// With assistive technology running before the box exists (a screen reader at the desk), the
+// box's current text is read as its name and value, and the entry it shows is the selected
+// one of its list, closed and open.
+void TstDBLookupComboBox::readByAssistiveTechnologyRunningFromTheStart() {
+    QAccessible::setActive(true);
+    ComboFixture t;
+    QVERIFY(t.form.show());
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(t.combo);
+    QVERIFY(box);
+    QCOMPARE(box->role(), QAccessible::ComboBox);
+    QCOMPARE(box->text(QAccessible::Value), QStringLiteral("BETA"));
+    QAccessibleInterface *list = box->child(0);
+    QVERIFY(list && list->childCount() == 5);
+    QVERIFY(list->child(1)->state().selected);
+    QVERIFY(!list->child(0)->state().selected);
+    t.f.inst->edit();
+    t.f.inst->field("GESTOR").setValue(3);
+    QCOMPARE(box->text(QAccessible::Value), QStringLiteral("BRAVO"));
+    list = box->child(0);
+    QVERIFY(list->child(2)->state().selected);
+    t.combo->showPopup();
+    QTRY_VERIFY_WITH_TIMEOUT(t.combo->view()->isVisible(), kWindowWait);
+    QVERIFY(box->child(0)->child(2)->state().selected);
+    t.combo->hidePopup();
+    t.f.inst->cancel();
+    QAccessible::setActive(false);
 }
 
 int runDBLookupComboBoxTests(int argc, char **argv) {

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QtTest>
 
 #include <map>
@@ -103,6 +104,7 @@ private slots:
     void setupChoosesFile();
     void previewNavigates();
     void previewFitsItsWindow();
+    void previewOpensWithinTheScreenAtTheSizeLeft();
     void previewSaveProposesTheRunsFile();
     void setupFileNameHasItsOwnName();
     void printerPath();
@@ -722,6 +724,50 @@ void TestReportProject::previewFitsItsWindow() {
         ModalAnswers::press("Cerrar")(preview);
     });
     QVERIFY(p.execute());
+    QCOMPARE(answers.pending(), 0);
+}
+
+// On a laptop's screen (run again at 1366x768) the preview opens within the screen's free area,
+// and each preview of the run opens at the size and in the state the user left the last one.
+void TestReportProject::previewOpensWithinTheScreenAtTheSizeLeft() {
+    ReportProject p;
+    report::OutputSystem out;
+    p.setEngine(&out);
+    out.setSetupAllowed(false);
+    out.setDefaultDestination(Destination::Preview);
+    p.setProjectFile(writeFile(m_dir.path(), "tamano.rav", staticReport(3)));
+    p.open();
+    QVERIFY(p.selectReport("Estatico"));
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    ModalAnswers answers;
+    QSize opened, left(880, 500);
+    answers.push([&](QWidget *preview) {
+        QTRY_VERIFY(free.contains(preview->frameGeometry()));
+        opened = preview->size();
+        preview->resize(left);
+        ModalAnswers::press("Cerrar")(preview);
+    });
+    QVERIFY(p.execute());
+    // Its default size, as high as the screen leaves room for beside the frame.
+    QCOMPARE(opened.width(), 900);
+    QVERIFY2(opened.height() <= 1000 && (opened.height() == 1000 || opened.height() > free.height() * 9 / 10),
+             qPrintable(QString::number(opened.height())));
+    answers.push([&](QWidget *preview) {
+        QTRY_VERIFY(free.contains(preview->frameGeometry()));
+        opened = preview->size();
+        preview->showMaximized();
+        ModalAnswers::press("Cerrar")(preview);
+    });
+    QVERIFY(p.execute());
+    QCOMPARE(opened, left);
+    bool maximized = false;
+    answers.push([&](QWidget *preview) {
+        QTRY_VERIFY(preview->isMaximized());
+        maximized = true;
+        ModalAnswers::press("Cerrar")(preview);
+    });
+    QVERIFY(p.execute());
+    QVERIFY(maximized);
     QCOMPARE(answers.pending(), 0);
 }
 
