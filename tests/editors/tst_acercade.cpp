@@ -90,6 +90,7 @@ void TstAcercade::showsNameTextAndVersion() {
 
 void TstAcercade::readsParametrosAnewEachOpening() {
     Entorno e;
+    const QString revision = e.visto("select REVISION from PARAMETROS where ID=1").toString();
     Visto primero, segundo;
     {
         ModalAnswers &respuestas = e.respuestas;
@@ -103,13 +104,15 @@ void TstAcercade::readsParametrosAnewEachOpening() {
         mostrarAcercaDe(e.d(), e.principal.get());
     }
     QCOMPARE(primero.version, QStringLiteral("1"));
-    QCOMPARE(primero.revision, QStringLiteral("0"));
+    QCOMPARE(primero.revision, revision);
     QCOMPARE(segundo.version, QStringLiteral("7"));
     QCOMPARE(segundo.revision, QStringLiteral("31"));
 }
 
 void TstAcercade::withoutParametrosRowFieldsStayEmpty() {
-    Entorno e(false, {QStringLiteral("delete from PARAMETROS")});
+    // Deleted once the program runs: a database without it is refused at start-up.
+    Entorno e;
+    e.ejecutar(QStringLiteral("delete from PARAMETROS"));
     Visto v;
     ModalAnswers &respuestas = e.respuestas;
     respuestas.push(leerYCerrar(v));
