@@ -18,7 +18,11 @@ namespace bench {
 //
 // It counts turnarounds: a turnaround is a burst from the client followed by a burst from the
 // server, so a request-and-reply protocol makes one per round trip, however many packets
-// each burst takes. Counted per connection, summed over all.
+// each burst takes. Counted per connection, summed over all, as the bytes arrive here. A
+// client that sends a second request without waiting for the first reply (Firebird's client
+// does so with deferred frees and with the next rows of a cursor) makes one round trip of the
+// two; with a delay the reply cannot come back between them and the count says so, but with
+// no delay the reply may slip in between and count once more.
 //
 // Runs on a thread of its own from construction to destruction; the counters and the link's
 // settings may be read and changed from any thread.

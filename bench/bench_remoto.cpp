@@ -1,9 +1,11 @@
 // A desk far from its server. The data module alone, as start-up connects it, works on a copy
 // of the benchmark database through the local Firebird server: straight to 127.0.0.1:3050,
-// then through DelayProxy at several one-way delays. For each step it prints the round trips
-// (the turnarounds the relay counts: the same at every delay, whatever the machine does) and
-// the time (median of several runs). Last, Firebird's wire compression off and on over a
-// narrow link.
+// then through DelayProxy at several one-way delays. The steps: start-up, a navigator step, a
+// save of one field, GuardarPendientes with nothing pending, the search dialog's open, an
+// attachment, the bulletin printed to a PDF file, a copy of an installation and the bulletin
+// mailed to an SMTP peer on the loopback (python3-aiosmtpd). For each, the round trips (the
+// turnarounds the relay counts: they do not depend on the machine's load) and the time
+// (median of several runs). Last, Firebird's wire compression off and on over a narrow link.
 //
 //   bench_remoto [--rapido] BASEDEDATOS.fdb [clave]
 //
@@ -18,13 +20,21 @@
 #include "bench/SchemaCurrent.h"
 #include "data/UDatos.h"
 #include "db/LocalTime.h"
+#include "db/Statement.h"
+#include "documents/Documentos.h"
 #include "search/Ubinstalacion.h"
+#include "tests/common/ModalAnswers.h"
+#include "tests/common/SmtpPeer.h"
 #include "tests/common/VistaSinVentana.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -106,7 +116,20 @@ void fetchShown(TDatos &d) {
 
 class Bench {
 public:
-    Bench(QString password, bool quick) : m_password(std::move(password)), m_quick(quick) {}
+    Bench(QString password, bool quick) : m_password(std::move(password)), m_quick(quick) {
+        m_modal.leaveAlone("TFemailenviar");
+        // A window nobody expected says what it says: its title and texts.
+        m_modal.describe = [](QWidget *w) {
+            QStringList texts{QLatin1String(w->metaObject()->className()),
+                              ModalAnswers::shownTitle(w)};
+            for (const QLabel *l : w->findChildren<QLabel *>())
+                texts << l->text();
+            for (const QPlainTextEdit *e : w->findChildren<QPlainTextEdit *>())
+                texts << e->toPlainText();
+            return texts.join(u'|');
+        };
+    }
+    bool ready() const { return m_peer.started(); }
 
     // The database file the next links work on, through the server.
     void setDatabase(const QString &path) { m_path = path; }
@@ -164,11 +187,20 @@ private:
     void startUp(const Link &link, int times);
     void navigatorSteps(TDatos &d, const Link &link, int times);
     void openSearch(TDatos &d, const Link &link, int times);
+    void printBulletin(TDatos &d, const Link &link, int times);
+    void mailBulletin(TDatos &d, const Link &link);
 
     QString m_path, m_password;
     bool m_quick;
     VistaSinVentana m_vista;
     std::unique_ptr<bench::DelayProxy> m_proxy;
+    // The main window the bulletin's windows belong to, the answers a user gives them, the
+    // folder the PDF files go to and the SMTP peer the mail goes to.
+    QWidget m_principal;
+    ModalAnswers m_modal;
+    QTemporaryDir m_printed;
+    int m_printedFiles = 0;
+    SmtpPeer m_peer{QStringLiteral("normal")};
     std::vector<QString> m_steps;
     std::map<std::pair<QString, QString>, Figures> m_figures;
 };
@@ -180,6 +212,8 @@ const QString kPendientes = QStringLiteral("GuardarPendientes sin nada pendiente
 const QString kBusqueda = QStringLiteral("abrir la búsqueda");
 const QString kAdjuntar = QStringLiteral("adjuntar un archivo");
 const QString kCopiar = QStringLiteral("copiar una instalación");
+const QString kImprimir = QStringLiteral("boletín impreso a PDF");
+const QString kCorreo = QStringLiteral("boletín por correo (E-mail)");
 
 void Bench::startUp(const Link &link, int times) {
     Figures &fig = figures(kArranque, link);
@@ -225,6 +259,67 @@ void Bench::openSearch(TDatos &d, const Link &link, int times) {
     }
 }
 
+void Bench::printBulletin(TDatos &d, const Link &link, int times) {
+    // "Imprimir" with the setup dialog answered at once: to a file. The time includes the
+    // answer's wait for the dialog to come up (a few milliseconds); the round trips do not.
+    Figures &fig = figures(kImprimir, link);
+    for (int i = 0; i < times; ++i) {
+        // A new file each time: an existing one would make the dialog ask first.
+        const QString file =
+            m_printed.filePath(QStringLiteral("boletin%1.pdf").arg(m_printedFiles++));
+        m_modal.push([file](QWidget *w) {
+            w->findChild<QRadioButton *>(QStringLiteral("destinoArchivo"))->click();
+            w->findChild<QLineEdit *>(QStringLiteral("archivo"))->setText(file);
+            ModalAnswers::press(QStringLiteral("Aceptar"))(w);
+        });
+        measure(fig, link, [&] {
+            imprimirBoletin(d, &m_principal, QStringLiteral(REPORTS_DIR), m_printed.path());
+        });
+        if (!QFileInfo(file).size())
+            throw db::DatabaseError(
+                QStringLiteral("El boletín no se ha escrito en %1; ventanas: %2")
+                    .arg(file, m_modal.takeSeen().join(QStringLiteral(", "))));
+    }
+}
+
+void Bench::mailBulletin(TDatos &d, const Link &link) {
+    // The office's installer and manager with the SMTP peer's address, and the installation
+    // with one attachment that exists (the benchmark database names files that do not).
+    {
+        db::Statement s(d.IBTrans());
+        for (const QString &sql :
+             {QStringLiteral("update or insert into INSTALADOR (ID, NOMBRE, CORREO, "
+                             "SMTP_SERVIDOR) values (1, 'INSTALACIONES REMOTAS, S.L.', "
+                             "'oficina@instalaciones.test', '%1') matching (ID)")
+                  .arg(m_peer.host()),
+              QStringLiteral("update or insert into GESTORES (ID, NOMBRE, EMAIL) values (1, "
+                             "'DISTRIBUIDORA', 'gestor@distribuidora.test') matching (ID)")}) {
+            s.prepare(sql);
+            s.execute();
+        }
+        d.IBTrans().commitRetaining();
+    }
+    d.BorrarAdjuntos();
+    const QString attachment = m_printed.filePath(QStringLiteral("plano.pdf"));
+    QFile f(attachment);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QByteArray(20'000, 'x'));
+    f.close();
+    d.Adjuntar(attachment);
+
+    // "E-mail": the confirmation answered yes, the mail window on its own, the success box.
+    m_modal.takeSeen();
+    m_modal.push(ModalAnswers::press(QStringLiteral("Si")));
+    m_modal.push(ModalAnswers::ok());
+    Figures &fig = figures(kCorreo, link);
+    measure(fig, link, [&] {
+        enviarPorCorreo(d, &m_principal, QStringLiteral(REPORTS_DIR), m_printed.path());
+    });
+    if (m_modal.pending() != 0 || d.DSinstalacion()["ENVIADO"].asString() != u"S")
+        throw db::DatabaseError(QStringLiteral("El envío no ha terminado como debe; ventanas: %1")
+                                    .arg(m_modal.takeSeen().join(QStringLiteral(", "))));
+}
+
 void Bench::run(const Link &link) {
     setLink(link);
     std::printf("\n== %s\n", qPrintable(link.name));
@@ -256,6 +351,9 @@ void Bench::run(const Link &link) {
     for (int i = 0; i < runs(6, link); ++i)
         measure(attach, link, [&] { d->Adjuntar(attachment); });
 
+    printBulletin(*d, link, runs(3, link));
+    // After the edits: a sent installation is closed to them.
+    mailBulletin(*d, link);
     Figures &copy = figures(kCopiar, link);
     measure(copy, link, [&] { d->CopiarInstalacion(); });
     d->Cerrar();
@@ -316,20 +414,29 @@ void Bench::print(const std::vector<Link> &links) const {
             std::printf("\n");
         }
     }
-    // The counts of a step are the same at every delay; a difference says something else
-    // talked (another desk) or the step is not the same from one link to the next.
+    // Where the counts moved: from run to run, or from one link to another. The client asks
+    // for the next rows before the application has read the last ones, and a reply may come
+    // back between two requests it did not wait for (most often with no delay at all), so the
+    // steps that read many rows count a little differently from run to run.
     for (const QString &step : m_steps) {
-        std::optional<std::vector<std::int64_t>> first;
+        QStringList ranges;
+        std::optional<std::pair<std::int64_t, std::int64_t>> first;
+        bool moved = false;
         for (const Link &l : links) {
             const auto it = m_figures.find({step, l.name});
-            if (it == m_figures.end() || it->second.turnarounds.empty() || l.bandwidth > 0)
+            if (it == m_figures.end() || it->second.turnarounds.empty())
                 continue;
+            const auto [lo, hi] =
+                std::minmax_element(it->second.turnarounds.begin(), it->second.turnarounds.end());
+            const std::pair<std::int64_t, std::int64_t> range{*lo, *hi};
+            moved = moved || *lo != *hi || (first && *first != range);
             if (!first)
-                first = it->second.turnarounds;
-            else if (*first != it->second.turnarounds)
-                std::printf("aviso: «%s» no cuenta las mismas idas y vueltas en «%s»\n",
-                            qPrintable(step), qPrintable(l.name));
+                first = range;
+            ranges << QStringLiteral("%1: %2–%3").arg(l.name).arg(*lo).arg(*hi);
         }
+        if (moved)
+            std::printf("  idas y vueltas de «%s» por vez (mín–máx): %s\n", qPrintable(step),
+                        qPrintable(ranges.join(QStringLiteral("; "))));
     }
 }
 
@@ -392,6 +499,10 @@ int main(int argc, char **argv) {
         links.push_back({QStringLiteral("%1 ms por sentido").arg(ms), true, ms, 0, false});
 
     Bench b(password, quick);
+    if (!b.ready()) {
+        std::fprintf(stderr, "no arranca el servidor SMTP de prueba (python3-aiosmtpd)\n");
+        return 1;
+    }
     try {
         for (const Link &l : links) {
             b.setDatabase(fresh());
