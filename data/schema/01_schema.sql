@@ -493,6 +493,64 @@ SET TERM ; ^
 
 
 -- =====================================================================
+-- The record of every send: one row per attempt to mail an
+-- installation's bulletin, made once the user has confirmed it, with
+-- what went (the bulletin PDF byte for byte, the attachments' names,
+-- sizes and SHA-256), to whom, and what the mail server answered.
+--
+-- RESULTADO: E = sent (the server accepted the message), R = refused
+-- by the server, F = failed (no connection, no answer, a file that
+-- could not be read...); MOTIVO is the Spanish text the user was shown.
+-- USUARIO and PUESTO are the database user (CURRENT_USER) and the host
+-- name of the desk that sent it.
+--
+-- No foreign key to INSTALACION, on purpose: deleting an installation
+-- leaves its sends where they are. What left the office and when is
+-- the office's record of its dealings with the distribution company,
+-- and outlives the dossier; EXPEDIENTE keeps the number it went under.
+-- The attachments go with their send (ON DELETE CASCADE).
+-- =====================================================================
+
+CREATE SEQUENCE INSTALACION_ENVIOS;       -- INSTALACION_ENVIOS.ID
+
+CREATE TABLE INSTALACION_ENVIOS (
+    ID                  INTEGER        CONSTRAINT NN_ENV_ID NOT NULL,
+    INSTALACION         INTEGER        CONSTRAINT NN_ENV_INSTALACION NOT NULL,
+    EXPEDIENTE          VARCHAR(20),
+    MOMENTO             TIMESTAMP      CONSTRAINT NN_ENV_MOMENTO NOT NULL,
+    USUARIO             VARCHAR(63),
+    PUESTO              VARCHAR(250),
+    REMITENTE_NOMBRE    VARCHAR(250),
+    REMITENTE_CORREO    VARCHAR(250),
+    DESTINATARIO_NOMBRE VARCHAR(250),
+    DESTINATARIO_CORREO VARCHAR(250),
+    ASUNTO              VARCHAR(250),
+    MESSAGE_ID          VARCHAR(250),
+    SERVIDOR            VARCHAR(250),
+    RESPUESTA           VARCHAR(1000),
+    RESULTADO           CHAR(1)        CONSTRAINT NN_ENV_RESULTADO NOT NULL,
+    MOTIVO              VARCHAR(4000),
+    PDF                 BLOB SUB_TYPE BINARY,
+    PDF_SHA256          CHAR(64),
+    CONSTRAINT PK_INSTALACION_ENVIOS PRIMARY KEY (ID),
+    CONSTRAINT CK_ENV_RESULTADO CHECK (RESULTADO IN ('E', 'R', 'F'))
+);
+
+CREATE INDEX IX_ENVIOS_INSTALACION ON INSTALACION_ENVIOS (INSTALACION, MOMENTO);
+
+CREATE TABLE INSTALACION_ENVIOS_ADJUNTOS (
+    ENVIO    INTEGER        CONSTRAINT NN_ENVADJ_ENVIO NOT NULL,
+    ORDEN    INTEGER        CONSTRAINT NN_ENVADJ_ORDEN NOT NULL,
+    NOMBRE   VARCHAR(250),
+    BYTES    BIGINT,
+    SHA256   CHAR(64),
+    CONSTRAINT PK_INSTALACION_ENVIOS_ADJUNTOS PRIMARY KEY (ENVIO, ORDEN),
+    CONSTRAINT FK_ENVADJ_ENVIO FOREIGN KEY (ENVIO)
+        REFERENCES INSTALACION_ENVIOS (ID) ON DELETE CASCADE
+);
+
+
+-- =====================================================================
 -- COPIAR_INSTALACION (VIEJA) RETURNS (NUEVA)
 --
 -- Copies installation VIEJA, with its cabinets, branches and

@@ -325,12 +325,14 @@ void TstActualizacion::otherRevisionsRefused() {
     QFETCH(int, codigo);
     QFETCH(QString, orden);
     TestDatabase db;
-    // One step short: the last step (filling the search words) is a plain insert, which a
-    // database without it runs again from an empty table.
+    // One step short: the last step (the record of the sends) is undone, so that a database
+    // without it runs it again.
     db.seed({QStringLiteral("update PARAMETROS set VERSION = %1, REVISION = %2")
                  .arg(version)
                  .arg(revision),
-             QStringLiteral("delete from INSTALACION_BUSQUEDA")});
+             QStringLiteral("drop table INSTALACION_ENVIOS_ADJUNTOS"),
+             QStringLiteral("drop table INSTALACION_ENVIOS"),
+             QStringLiteral("drop sequence INSTALACION_ENVIOS")});
     const QString dicho = conectar(db.connectionString());
     if (programa.isEmpty())
         QCOMPARE(dicho, QString());
