@@ -492,7 +492,8 @@ void TstInstalaciones::clickInMaskedBoxTypesFromFirstFreePosition_data() {
     // Digits, all required, "_" for a blank.
     QTest::newRow("código postal vacío, en medio") << "DBEdit12" << "LOCALIZA_CODIGO_POSTAL" << nulo << 3 << "29740" << "29740" << QVariant("29740");
     // Right-aligned digits: optional positions left empty become leading blanks.
-    QTest::newRow("UTM X vacía, en medio") << "DBEdit20" << "MAPRED_UTM_X" << nulo << 3 << "12" << "12    " << QVariant("    12");
+    QTest::newRow("CT vacío, en medio") << "DBEdit18" << "MAPRED_CT" << nulo << 4 << "12" << "12       " << QVariant("       12");
+    QTest::newRow("UTM X vacía, en medio") << "DBEdit20" << "MAPRED_UTM_X" << nulo << 3 << "123456" << "123456" << QVariant("123456");
 }
 
 void TstInstalaciones::clickInMaskedBoxTypesFromFirstFreePosition() {
@@ -527,7 +528,7 @@ void TstInstalaciones::clickInMaskedBoxTypesFromFirstFreePosition() {
     QTest::keyClicks(edit, tecleado);
     QCOMPARE(edit->text(), mostrado);
     v.pulsar("DBNavigator1", DBNavigator::Post);
-    QCOMPARE(modal.seen, QStringList());
+    QVERIFY2(modal.seen.isEmpty(), qPrintable(modal.seen.join(u'|')));
     QCOMPARE(v.tdb.attach()->scalar(QStringLiteral("select %1 from INSTALACION where ID = %2")
                                         .arg(campo)
                                         .arg(kCompleta)),
