@@ -9,7 +9,8 @@ std::unique_ptr<db::RecordSet> makeQinst(TDatos &d, const QString &filter) {
                        "LOCALIZA_ESCALERA, LOCALIZA_PISO, LOCALIZA_PORTAL, "
                        "LOCALIZA_PUERTA, LOCALIZA_TIPOBIS, LOCALIZA_BIS, "
                        "LOCALIZA_CODIGO_POSTAL, LOCALIZA_CODIGO_MUNICIPIO, "
-                       "LOCALIZA_COD_ENTIDAD_POBLAC, LOCALIZA_CALLE from INSTALACION"),
+                       "LOCALIZA_COD_ENTIDAD_POBLAC, LOCALIZA_CALLE, SOLICITANTE_NOMBRE "
+                       "from INSTALACION"),
         filter, QStringLiteral("order by ID")};
     q->addField(QStringLiteral("EXPEDIENTE"), FieldType::String, 25);
     q->addField(QStringLiteral("ENVIADO"), FieldType::FixedChar, 1);
@@ -23,6 +24,7 @@ std::unique_ptr<db::RecordSet> makeQinst(TDatos &d, const QString &filter) {
         q->addField(QLatin1String(f), FieldType::String, 25);
     q->addField(QStringLiteral("LOCALIZA_TIPOBIS"), FieldType::Integer);
     q->addField(QStringLiteral("LOCALIZA_CALLE"), FieldType::String, 250);
+    q->addField(QStringLiteral("SOLICITANTE_NOMBRE"), FieldType::String, 250);
     q->addLookupField(QStringLiteral("Nmunicipio"), FieldType::String, 250,
                       QStringLiteral("LOCALIZA_CODIGO_MUNICIPIO"), d.Qmunicipios(),
                       QStringLiteral("CODIGO_ENTIDAD_POBLACION"),

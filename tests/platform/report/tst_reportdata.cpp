@@ -81,7 +81,8 @@ std::unique_ptr<db::RecordSet> generatedRows(db::Transaction &tr, int n) {
         QStringLiteral(
             "with recursive n(i) as (select 1 from rdb$database union all select i + 1 from n "
             "where i < %1) select i as ID, lpad(i, 10, '0') as EXPEDIENTE, cast('2025-03-14' as "
-            "timestamp) as FECHA, 'N' as ENVIADO, 'CALLE NÚMERO ' || i as LOCALIZACION from n")
+            "timestamp) as FECHA, 'N' as ENVIADO, 'CALLE NÚMERO ' || i as LOCALIZACION, "
+            "'TITULAR ' || i as SOLICITANTE_NOMBRE from n")
             .arg(n)};
     return q;
 }
