@@ -150,6 +150,14 @@ double Field::asFloat() const {
 QDateTime Field::asDateTime() const {
     return value().toDateTime();
 }
+QByteArray Field::asBytes() const {
+    const QVariant v = value();
+    if (v.metaType() == QMetaType::fromType<BlobId>())
+        return blob::read(m_owner.transaction(), v.value<BlobId>());
+    if (m_type == FieldType::Blob)
+        return v.toByteArray();
+    return asString().toUtf8();
+}
 
 QVariant Field::convert(const QVariant &v) const {
     if (v.isNull())
@@ -183,6 +191,11 @@ QVariant Field::convert(const QVariant &v) const {
             throw DatabaseError(invalidValueMessage(m_name));
         return d;
     }
+    case FieldType::Blob:
+        // Contents given by the program, or a BLOB already in the database.
+        if (v.typeId() == QMetaType::QByteArray || v.metaType() == QMetaType::fromType<BlobId>())
+            return v;
+        throw DatabaseError(invalidValueMessage(m_name));
     case FieldType::String:
     case FieldType::FixedChar:
         if (v.typeId() == QMetaType::Double)
@@ -251,6 +264,8 @@ QString Field::textOf(const QVariant &v, bool display) const {
             return dt.toString(QStringLiteral("dd/MM/yyyy"));
         return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     }
+    case FieldType::Blob:
+        return QString(); // binary contents have no text to show
     default:
         return v.toString();
     }

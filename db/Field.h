@@ -53,6 +53,10 @@ public:
     int asInteger() const;
     double asFloat() const;
     QDateTime asDateTime() const;
+    // The contents of a BLOB field, read from the database now (in the record set's
+    // transaction, the one that read the row) unless the program has just set them; empty for
+    // null. Other types answer their text's UTF-8.
+    QByteArray asBytes() const;
 
     void setValue(const QVariant &value);
     void clear() { setValue(QVariant()); }

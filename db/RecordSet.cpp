@@ -22,6 +22,8 @@ bool sameValue(const QVariant &a, const QVariant &b, FieldType type) {
         return a.toDouble() == b.toDouble();
     case FieldType::DateTime:
         return a.toDateTime() == b.toDateTime();
+    case FieldType::Blob:
+        return a == b; // the same id, or the same bytes given
     default:
         return a.toString() == b.toString();
     }

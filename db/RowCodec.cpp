@@ -31,9 +31,17 @@ template <class T> T readAs(const void *p) {
 // ten-thousandths of a second.
 constexpr qint32 kFirebirdEpoch = 2400001;
 
+constexpr char kBlobId = 0;
+constexpr char kBlobBytes = 1;
+
 // Size in the row of one value already converted to its field's type.
 qsizetype encodedSize(FieldType type, const QVariant &v, QByteArray *text) {
     switch (type) {
+    case FieldType::Blob:
+        if (v.metaType() == QMetaType::fromType<BlobId>())
+            return 1 + 8;
+        *text = v.toByteArray();
+        return 1 + 4 + text->size();
     case FieldType::Integer:
     case FieldType::Float:
     case FieldType::DateTime:
@@ -48,6 +56,20 @@ qsizetype encodedSize(FieldType type, const QVariant &v, QByteArray *text) {
 
 char *writeValue(char *out, FieldType type, const QVariant &v, const QByteArray &text) {
     switch (type) {
+    case FieldType::Blob: {
+        if (v.metaType() == QMetaType::fromType<BlobId>()) {
+            const BlobId id = v.value<BlobId>();
+            *out = kBlobId;
+            std::memcpy(out + 1, &id.high, 4);
+            std::memcpy(out + 5, &id.low, 4);
+            return out + 9;
+        }
+        const auto n = quint32(text.size());
+        *out = kBlobBytes;
+        std::memcpy(out + 1, &n, 4);
+        std::memcpy(out + 5, text.constData(), n);
+        return out + 5 + n;
+    }
     case FieldType::Integer: {
         const qint64 i = v.toLongLong();
         std::memcpy(out, &i, 8);
@@ -110,6 +132,8 @@ std::vector<ColumnPlan> plan(const QVector<Column> &columns, const QVector<int> 
             p.copy = C::Double;
         else if (type == FieldType::DateTime && c.sqlType == SQL_TIMESTAMP)
             p.copy = C::Timestamp;
+        else if (type == FieldType::Blob && c.sqlType == SQL_BLOB)
+            p.copy = C::Blob;
         out.push_back(std::move(p));
     }
     return out;
@@ -194,6 +218,9 @@ QByteArray fromMessage(const std::vector<ColumnPlan> &plan, const unsigned char 
         case C::Convert:
             converts = true; // sized when it is written
             break;
+        case C::Blob:
+            size += 1 + 8;
+            break;
         default:
             size += 8;
             break;
@@ -255,6 +282,12 @@ QByteArray fromMessage(const std::vector<ColumnPlan> &plan, const unsigned char 
             std::memcpy(out, &day, 4);
             std::memcpy(out + 4, &tenths, 4);
             out += 8;
+            break;
+        }
+        case C::Blob: {
+            *out = kBlobId;
+            std::memcpy(out + 1, v, 8); // ISC_QUAD: high, then low
+            out += 9;
             break;
         }
         case C::Convert: {
@@ -331,6 +364,10 @@ QVariant value(const QByteArray &row, int slot, FieldType type) {
     case FieldType::String:
     case FieldType::FixedChar:
         return win1252::decode(p + 2, readAs<quint16>(p));
+    case FieldType::Blob:
+        if (*p == kBlobId)
+            return QVariant::fromValue(BlobId{readAs<qint32>(p + 1), readAs<quint32>(p + 5)});
+        return QByteArray(p + 5, qsizetype(readAs<quint32>(p + 1)));
     }
     return QVariant();
 }

@@ -15,7 +15,10 @@ class Field;
 
 // A fetched row keeps its data fields in one compact byte array: a table of offsets (one
 // per data field, null marked) followed by the values: 64-bit integers, doubles, day and
-// time of day (in ten-thousandths of a second, as the database keeps it), and text as a 16-bit length with its WIN1252 bytes. Rows cost about what
+// time of day (in ten-thousandths of a second, as the database keeps it), text as a 16-bit
+// length with its WIN1252 bytes, and a BLOB as a tag byte followed by its 8-byte id as read
+// (tag 0) or, for contents given by the program and not yet stored, a 32-bit length and the
+// bytes (tag 1). Rows cost about what
 // their data weigh and are decoded only when read.
 namespace rowcodec {
 
@@ -30,6 +33,7 @@ struct ColumnPlan {
         Int64,     // BIGINT as it is
         Double,    // DOUBLE PRECISION as it is
         Timestamp, // TIMESTAMP to day and time of day
+        Blob,      // BLOB: its id, the contents left in the database
         Convert    // anything else: decoded, converted to the field's type and encoded
     };
     Copy copy = Copy::Convert;

@@ -217,6 +217,9 @@ void Statement::prepareText() {
             case SQL_TYPE_TIME:
                 c.type = FieldType::DateTime;
                 break;
+            case SQL_BLOB:
+                c.type = FieldType::Blob;
+                break;
             default:
                 throw DatabaseError(QStringLiteral("La columna '%1' es de un tipo no admitido (%2)")
                                         .arg(c.name)
@@ -266,6 +269,7 @@ IMessageMetadata *Statement::inputMetadata() {
     }
     QVector<unsigned> signature(count * 2);
     QVector<QByteArray> texts(count);
+    QVector<BlobId> blobs(count);
     for (int i = 0; i < count; ++i) {
         const QVariant &v = m_values[i];
         unsigned type = 0, length = 0;
@@ -300,7 +304,19 @@ IMessageMetadata *Statement::inputMetadata() {
                 type = SQL_TYPE_TIME;
                 length = 4;
                 break;
+            case QMetaType::QByteArray:
+                // Written in this transaction now; the row stores its id.
+                blobs[i] = blob::write(m_transaction, v.toByteArray());
+                type = SQL_BLOB;
+                length = 8;
+                break;
             default:
+                if (v.metaType() == QMetaType::fromType<BlobId>()) {
+                    blobs[i] = v.value<BlobId>();
+                    type = SQL_BLOB;
+                    length = 8;
+                    break;
+                }
                 if (v.metaType() == QMetaType::fromType<ExactTimestamp>()) {
                     type = SQL_TIMESTAMP;
                     length = 8;
@@ -370,6 +386,9 @@ IMessageMetadata *Statement::inputMetadata() {
                 break;
             case SQL_TYPE_TIME:
                 writeAs(p, encodeTime(m_values[i].toTime()));
+                break;
+            case SQL_BLOB:
+                writeAs(p, ISC_QUAD{blobs[i].high, blobs[i].low});
                 break;
             case SQL_VARYING:
                 writeAs<unsigned short>(p, static_cast<unsigned short>(texts[i].size()));
@@ -446,6 +465,11 @@ bool Statement::isNull(int column) const {
                          c.nullOffset) != 0;
 }
 
+QByteArray Statement::blob(int column) const {
+    const QVariant v = value(column);
+    return v.isNull() ? QByteArray() : blob::read(m_transaction, v.value<BlobId>());
+}
+
 std::optional<ExactTimestamp> Statement::exactTimestamp(int column) const {
     const Column &c = m_columns.at(column);
     const auto *message = reinterpret_cast<const unsigned char *>(m_outBuffer.constData());
@@ -496,6 +520,10 @@ QVariant decodeColumn(const Column &c, const unsigned char *message) {
         return storedDateTime(decodeDate(readAs<ISC_DATE>(p)), QTime(0, 0));
     case SQL_TYPE_TIME:
         return decodeTime(readAs<ISC_TIME>(p));
+    case SQL_BLOB: {
+        const auto q = readAs<ISC_QUAD>(p);
+        return QVariant::fromValue(BlobId{q.gds_quad_high, q.gds_quad_low});
+    }
     }
     return QVariant();
 }

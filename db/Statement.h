@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Blob.h"
 #include "db/Connection.h"
 
 #include <QDateTime>
@@ -10,7 +11,8 @@
 
 namespace db {
 
-enum class FieldType { Integer, Float, String, FixedChar, DateTime };
+// Blob: a BLOB column, carried as its BlobId and read only when asked (see db/Blob.h).
+enum class FieldType { Integer, Float, String, FixedChar, DateTime, Blob };
 
 struct Column {
     QString name; // the column's alias, as the select names it
@@ -56,7 +58,9 @@ struct ParsedSql {
 };
 ParsedSql parseParameters(const QString &sql);
 
-// A prepared statement in the connection's transaction. Text values cross as WIN1252.
+// A prepared statement in the connection's transaction. Text values cross as WIN1252. A
+// QByteArray parameter is written as a new BLOB (segment by segment) when the statement runs;
+// a BlobId parameter stores a BLOB already in the database. A BLOB column reads as its BlobId.
 class Statement {
     friend class Database;
 
@@ -94,6 +98,8 @@ public:
     int columnIndex(const QString &name) const; // -1 when absent
     QVariant value(int column) const;           // of the row just fetched or executed
     bool isNull(int column) const;
+    // The contents of BLOB column `column` of that row, read now; empty for null.
+    QByteArray blob(int column) const;
     // A timestamp column of that row as the database keeps it; none when null or of another
     // type.
     std::optional<ExactTimestamp> exactTimestamp(int column) const;

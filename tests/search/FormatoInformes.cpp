@@ -56,6 +56,8 @@ QString tipo(const db::Field &f) {
             .arg(f.size() == 1 ? QStringLiteral("letra") : QStringLiteral("letras"));
     case db::FieldType::String:
         break;
+    case db::FieldType::Blob:
+        return QStringLiteral("datos binarios");
     }
     return f.size() > 0 ? QStringLiteral("texto de hasta %1 letras").arg(f.size())
                         : QStringLiteral("texto");
