@@ -62,7 +62,9 @@ inline QString canonico(const QVariant &v) {
     case QMetaType::Float:
         return u'D' + QString::number(v.toDouble(), 'g', 17);
     case QMetaType::QDateTime:
-        return u'T' + v.toDateTime().toString(Qt::ISODateWithMs);
+        // The wall-clock value the database keeps, whatever zone the value carries.
+        return u'T' + v.toDateTime().date().toString(Qt::ISODate) + u'T' +
+               v.toDateTime().time().toString(Qt::ISODateWithMs);
     default:
         return u'S' + v.toString();
     }
