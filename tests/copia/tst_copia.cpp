@@ -378,9 +378,10 @@ private slots:
         const QString last = QStringLiteral("(select max(ID) from INSTALACION)");
         const QString street = QStringLiteral(
             "rpad('AVDA. DE LA CONSTITUCIÓN Nº 12, ESCALERA ÑANDÚ, 1.500 € ', 250, 'X')");
-        QTest::newRow("último carácter de una calle de 250")
-            << QStringList{QStringLiteral("update INSTALACION set LOCALIZA_CALLE = %1").arg(street)}
-            << QStringList{QStringLiteral("update INSTALACION set LOCALIZA_CALLE = "
+        // Columns the search words do not hold, so that the change is in one table alone.
+        QTest::newRow("último carácter de una dirección de 250")
+            << QStringList{QStringLiteral("update INSTALACION set MEDIDA_DIRECCION = %1").arg(street)}
+            << QStringList{QStringLiteral("update INSTALACION set MEDIDA_DIRECCION = "
                                           "substring(%1 from 1 for 249) || 'Y' where ID = %2")
                                .arg(street, first)}
             << "INSTALACION";
@@ -395,9 +396,9 @@ private slots:
             << QStringList{QStringLiteral("update INSTALACION set FECHA = timestamp "
                                           "'2026-03-15 17:45:13' where ID = %1").arg(first)}
             << "INSTALACION";
-        QTest::newRow("dos filas que se cambian la calle")
-            << QStringList{QStringLiteral("update INSTALACION set LOCALIZA_CALLE = 'CALLE ' || ID")}
-            << QStringList{QStringLiteral("update INSTALACION set LOCALIZA_CALLE = case when ID "
+        QTest::newRow("dos filas que se cambian la dirección")
+            << QStringList{QStringLiteral("update INSTALACION set MEDIDA_DIRECCION = 'CALLE ' || ID")}
+            << QStringList{QStringLiteral("update INSTALACION set MEDIDA_DIRECCION = case when ID "
                                           "= %1 then 'CALLE ' || %2 else 'CALLE ' || %1 end "
                                           "where ID in (%1, %2)").arg(first, last)}
             << "INSTALACION";
