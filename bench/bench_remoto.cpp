@@ -299,6 +299,12 @@ void Bench::mailBulletin(TDatos &d, const Link &link) {
         }
         d.IBTrans().commitRetaining();
     }
+    // Read again, as another desk's change is seen: the lists, then the installation's names.
+    for (db::RecordSet *s : {&d.DSinstalador(), &d.DSgestores(), &d.Qinstalador()}) {
+        s->close();
+        s->open();
+    }
+    d.DSinstalacion().refresh();
     d.BorrarAdjuntos();
     const QString attachment = m_printed.filePath(QStringLiteral("plano.pdf"));
     QFile f(attachment);
