@@ -272,6 +272,7 @@ echo "Dependencias instaladas: $(dpkg-deb -f "$paquete" Depends)"
 
 # What the package holds.
 for f in usr/bin/trelmavondis usr/bin/trelmavondis-creardb usr/bin/trelmavondis-copia \
+    usr/bin/trelmavondis-actualizar usr/share/man/man1/trelmavondis-actualizar.1.gz \
     usr/lib/systemd/user/trelmavondis-copia.timer usr/lib/systemd/user/trelmavondis-copia.service \
     usr/share/man/man1/trelmavondis-copia.1.gz \
     usr/share/applications/es.nirvelo.trelmavondis.desktop \
@@ -300,6 +301,9 @@ echo "Entrada del menú, metadatos y lintian: bien."
 # The sample's Directory is /usr/share/...: here it lives under the unpacked root.
 "$raiz/usr/bin/trelmavondis-creardb" "$tmp/prueba.fdb"
 [ -s "$tmp/prueba.fdb" ] || fallo "trelmavondis-creardb no ha creado la base de datos"
+# A new database is at the package's revision: the packaged upgrade finds nothing to do.
+"$raiz/usr/bin/trelmavondis-actualizar" "$tmp/prueba.fdb" >"$tmp/salida" 2>&1 ||
+    fallo "trelmavondis-actualizar sobre una base de datos nueva: $(cat "$tmp/salida")"
 # Several users of one PC, each with a database of their own on the embedded engine, in either
 # order, after an administrator has used the engine (above, as root) and beside a Firebird
 # server's /tmp/firebird: each creates the demo database and works on it (a script that
