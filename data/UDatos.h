@@ -10,6 +10,8 @@
 
 // The data module: the connection, its one transaction, every record set and list of the
 // program, and the rules on their data.
+struct Envio;
+
 class TDatos {
 public:
     explicit TDatos(DatosView *view = nullptr);
@@ -46,6 +48,13 @@ public:
     // Ticks or clears the sent state of the current installation: the only edit allowed
     // past the sent lock. Posts (and so commits).
     void MarcarEnviado(bool enviado);
+    // The record of a send. A failed or refused attempt is committed on its own transaction;
+    // a sent one is written in the program's transaction and committed together with the
+    // sent mark (MarcarEnviado), so that the two are there or neither is. When the row cannot
+    // be written or committed, raises Refusal saying that the mail left but the record did
+    // not; a refused mark passes on as Abort, the row kept.
+    void RegistrarIntento(const Envio &envio);
+    void RegistrarEnvioYMarcar(const Envio &envio);
     // Attaches a file by its full path to the current installation; a path longer than
     // the column is refused with a message and nothing is stored.
     void Adjuntar(const QString &ruta);

@@ -1,5 +1,6 @@
 #include "documents/Uemailenviar.h"
 
+#include "data/Envio.h"
 #include "data/UDatos.h"
 #include "documents/HojaExpediente.h"
 #include "documents/Uerror.h"
@@ -14,6 +15,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -110,30 +113,91 @@ void TFemailenviar::Timer1Timer() {
 
 void TFemailenviar::EnviarCorreo() {
     mail::Message mensaje;
+    Envio envio;
+    bool aceptado = false; // once the server has taken the message, nothing is a failed send
     try {
+        envio.instalacion = m_datos.DSinstalacion()["ID"].asInteger();
         const HojaExpediente hoja = leerHoja(m_datos);
+        envio.expediente = hoja.expediente;
+        envio.remitenteNombre = hoja.instalador;
+        envio.remitenteCorreo = hoja.correoInstalador;
+        envio.destinatarioNombre = hoja.gestor;
+        envio.destinatarioCorreo = hoja.correoGestor;
+        envio.asunto = hoja.asunto();
         const ServidorCorreo servidor = leerServidor(m_datos);
+        envio.servidor = servidor.servidor;
         comprobarRemitenteYDestinatario(hoja);
         const platform::Settings::Mail ajustes = leerAjustes();
         IdSMTP1.setSizeLimit(ajustes.limitBytes());
         conectar(servidor, ajustes.certificate);
         componer(mensaje, hoja);
+        envio.messageId = mensaje.messageId();
+        describir(envio, mensaje);
         IdSMTP1.send(mensaje);
+        aceptado = true;
+        envio.respuesta = IdSMTP1.lastReply();
+        envio.resultado = Envio::Resultado::Enviado;
+        envio.motivo = exito(hoja.expediente).replace(QLatin1String("\n\r"), QLatin1String("\n"));
         showMessage(this, exito(hoja.expediente));
-        marcarEnviada();
+        // The installation is marked once the user has read that it went; the record of the
+        // send goes in the same commit, so that the two are there together or not at all.
+        registrarEnvio(envio);
     } catch (const db::Abort &) {
         // The silent abort: whoever raised it has said what was needed.
     } catch (const mail::MailError &e) {
         // With no connection, the reason it failed is what the user can act on.
-        TFerror::mostrar(this, e.kind() == mail::MailError::Kind::NoConnection &&
-                                       !m_falloConexion.isEmpty()
-                                   ? e.message() + u'\n' + m_falloConexion
-                                   : e.message());
+        const QString texto = e.kind() == mail::MailError::Kind::NoConnection &&
+                                      !m_falloConexion.isEmpty()
+                                  ? e.message() + u'\n' + m_falloConexion
+                                  : e.message();
+        envio.resultado = e.kind() == mail::MailError::Kind::Refused
+                              ? Envio::Resultado::Rechazado
+                              : Envio::Resultado::Fallido;
+        TFerror::mostrar(this, texto + registrarFallo(envio, texto, aceptado));
     } catch (const std::exception &) {
-        TFerror::mostrar(this, exceptionText(std::current_exception()));
+        const QString texto = exceptionText(std::current_exception());
+        TFerror::mostrar(this, texto + registrarFallo(envio, texto, aceptado));
     }
     IdSMTP1.disconnectFromServer();
     terminar();
+}
+
+// The failed attempt's row, on its own; empty when it is written, else what to add to the
+// error shown.
+QString TFemailenviar::registrarFallo(Envio &envio, const QString &motivo, bool aceptado) {
+    if (aceptado)
+        return {}; // the mail went: what failed after it has been recorded or said
+    envio.motivo = motivo;
+    envio.respuesta = IdSMTP1.lastReply();
+    try {
+        m_datos.RegistrarIntento(envio);
+        return {};
+    } catch (const std::exception &) {
+        return QStringLiteral("\nNo se ha podido guardar el registro de este intento de envío: ") +
+               exceptionText(std::current_exception());
+    }
+}
+
+// What goes out, as the record keeps it: each file's name, size and SHA-256, and the
+// bulletin's bytes. Read before the send, from the files the message is written from.
+void TFemailenviar::describir(Envio &envio, const mail::Message &mensaje) const {
+    for (const mail::Message::File &f : mensaje.attachments()) {
+        Envio::Adjunto a;
+        a.nombre = f.name;
+        a.bytes = f.size;
+        QFile archivo(f.path);
+        if (archivo.open(QIODevice::ReadOnly)) {
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            if (f.path == m_pdf) {
+                envio.pdf = archivo.readAll();
+                hash.addData(envio.pdf);
+            } else {
+                hash.addData(&archivo);
+            }
+            a.sha256 = hash.result().toHex();
+        }
+        envio.adjuntos << a;
+    }
 }
 
 // A failure here is told at once and goes no further: the send that follows finds no
@@ -168,9 +232,9 @@ void TFemailenviar::componer(mail::Message &mensaje, const HojaExpediente &hoja)
     mensaje.addAttachment(m_pdf);
 }
 
-void TFemailenviar::marcarEnviada() {
+void TFemailenviar::registrarEnvio(const Envio &envio) {
     try {
-        m_datos.MarcarEnviado(true);
+        m_datos.RegistrarEnvioYMarcar(envio);
     } catch (const db::Abort &) {
         // The post's own report has been shown; the user must still learn that the mail went.
         throw db::Refusal(kNoMarcada);

@@ -15,6 +15,7 @@
 class TDatos;
 struct HojaExpediente;
 struct ServidorCorreo;
+struct Envio;
 namespace mail {
 class Message;
 }
@@ -27,8 +28,9 @@ class TFemailenviar;
 // created its timer fires once and EnviarCorreo mails the installation that DSinstalacion
 // holds (narrowed by the bulletin run) to its manager, with the attached files in their order
 // and the bulletin PDF last, over the SMTP server of the installation's own installer. On
-// success it says so and marks the installation as sent. Every failure is shown; the window
-// then closes itself and is freed.
+// success it says so, then records the send and marks the installation as sent (one commit).
+// Every failure is shown and recorded as a failed or refused attempt; the window then closes
+// itself and is freed.
 //
 // The configuration's mail settings are read at each send: LimiteCorreoMB, the largest
 // message for a server that announces no limit of its own (a larger one is refused before
@@ -59,7 +61,9 @@ protected:
 private:
     void conectar(const ServidorCorreo &servidor, const QString &certificado);
     void componer(mail::Message &mensaje, const HojaExpediente &hoja) const;
-    void marcarEnviada();
+    void describir(Envio &envio, const mail::Message &mensaje) const;
+    QString registrarFallo(Envio &envio, const QString &motivo, bool aceptado);
+    void registrarEnvio(const Envio &envio);
     void terminar();
 
     TDatos &m_datos;

@@ -98,6 +98,14 @@ MailError unreadable(const QString &path) {
 void Message::setFrom(const QString &name, const QString &address) {
     m_fromName = name;
     m_fromAddress = address;
+    // Made here rather than when the message is written out, so that the sender can keep it.
+    initGMime();
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    const QByteArray domain =
+        at >= 0 && at + 1 < address.size() ? address.mid(at + 1).toUtf8() : "localhost";
+    char *id = g_mime_utils_generate_message_id(domain.constData());
+    m_messageId = '<' + QByteArray(id) + '>';
+    g_free(id);
 }
 
 void Message::setTo(const QString &name, const QString &address) {
@@ -180,13 +188,9 @@ public:
         GDateTime *now = g_date_time_new_now_local();
         g_mime_message_set_date(message.get(), now);
         g_date_time_unref(now);
-        const QString &from = m.fromAddress();
-        const qsizetype at = from.lastIndexOf(QLatin1Char('@'));
-        const QByteArray domain =
-            at >= 0 && at + 1 < from.size() ? from.mid(at + 1).toUtf8() : "localhost";
-        char *id = g_mime_utils_generate_message_id(domain.constData());
-        g_mime_message_set_message_id(message.get(), id);
-        g_free(id);
+        // The id without its angle brackets: GMime writes them.
+        const QByteArray &id = m.messageId();
+        g_mime_message_set_message_id(message.get(), id.mid(1, id.size() - 2).constData());
 
         GPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
 

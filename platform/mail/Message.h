@@ -34,6 +34,7 @@ public:
         QByteArray type, subtype;
     };
 
+    // Also gives the message a new Message-ID in the sender's domain.
     void setFrom(const QString &name, const QString &address);
     void setTo(const QString &name, const QString &address);
     void setSubject(const QString &subject);
@@ -54,6 +55,9 @@ public:
     const QString &toAddress() const { return m_toAddress; }
     const QString &subject() const { return m_subject; }
     const QString &body() const { return m_body; }
+    // The Message-ID header's value the message goes out with ("<...@domain>"); empty until a
+    // sender is set.
+    const QByteArray &messageId() const { return m_messageId; }
     qsizetype attachmentCount() const { return m_attachments.size(); }
     const QList<File> &attachments() const { return m_attachments; }
     // The sizes of the attached files added up.
@@ -76,6 +80,7 @@ public:
 
 private:
     QString m_fromName, m_fromAddress, m_toName, m_toAddress, m_subject, m_body;
+    QByteArray m_messageId;
     QList<File> m_attachments;
 };
 

@@ -353,6 +353,7 @@ void SmtpClient::login() {
 }
 
 void SmtpClient::send(const Message &message) {
+    m_lastReply.clear();
     checkAddress(message.fromAddress(), QStringLiteral("remitente"));
     checkAddress(message.toAddress(), QStringLiteral("destinatario"));
     if (!isConnected()) {
@@ -391,6 +392,7 @@ void SmtpClient::send(const Message &message) {
 
 void SmtpClient::send(const QString &fromAddress, const QString &toAddress,
                       const QByteArray &content) {
+    m_lastReply.clear();
     checkAddress(fromAddress, QStringLiteral("remitente"));
     checkAddress(toAddress, QStringLiteral("destinatario"));
     if (!isConnected()) {
@@ -505,8 +507,10 @@ SmtpReply SmtpClient::awaitReply(const QString &what, Stage stage,
     while (true) {
         try {
             m_reader.feed(m_socket->readAll());
-            if (std::optional<SmtpReply> reply = m_reader.next())
+            if (std::optional<SmtpReply> reply = m_reader.next()) {
+                m_lastReply = reply->text();
                 return *reply;
+            }
         } catch (const MailError &) {
             closeSocket();
             throw;

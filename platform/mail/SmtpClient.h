@@ -105,6 +105,10 @@ public:
     // The same with a message already written out (bytes as Message::toBytes() gives them).
     void send(const QString &fromAddress, const QString &toAddress, const QByteArray &content);
 
+    // The last reply the server gave during the last send() ("250 2.0.0 Ok: queued as 4F2A1"
+    // once the message has been accepted), as messages show it; empty when it gave none.
+    const QString &lastReply() const { return m_lastReply; }
+
     // QUIT when connected (its reply awaited for QuitTimeoutMs at most), then closes. Never
     // throws.
     void disconnectFromServer() noexcept;
@@ -147,6 +151,7 @@ private:
     bool m_offersLogin = false;
     bool m_offersStartTls = false;
     qint64 m_serverSizeLimit = 0;
+    QString m_lastReply;
 };
 
 } // namespace mail

@@ -28,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -278,6 +279,47 @@ QStringList ordenes(const SmtpPeer &peer) {
 }
 
 } // namespace
+
+// One row of the record of sends, read through an attachment of its own.
+struct Registro {
+    QMap<QString, QVariant> campos;
+    QByteArray pdf;
+    QStringList adjuntos; // "name|bytes|sha256", in order
+};
+QList<Registro> registros(const TestDatabase &tdb, int instalacion) {
+    auto a = tdb.attach();
+    db::Statement st(*a->transaction);
+    st.prepare(QStringLiteral("select * from INSTALACION_ENVIOS where INSTALACION = %1 order by ID")
+                   .arg(instalacion));
+    st.openCursor();
+    QList<Registro> out;
+    while (st.fetch()) {
+        Registro r;
+        for (int c = 0; c < st.columns().size(); ++c)
+            if (st.columns()[c].type != db::FieldType::Blob)
+                r.campos[st.columns()[c].name] = st.value(c);
+        r.pdf = st.blob(st.columnIndex(QStringLiteral("PDF")));
+        r.campos[QStringLiteral("PDF_NULO")] = st.isNull(st.columnIndex(QStringLiteral("PDF")));
+        out << r;
+    }
+    for (Registro &r : out) {
+        db::Statement adj(*a->transaction);
+        adj.prepare(QStringLiteral("select NOMBRE, BYTES, SHA256 from INSTALACION_ENVIOS_ADJUNTOS "
+                                   "where ENVIO = %1 order by ORDEN")
+                        .arg(r.campos.value(QStringLiteral("ID")).toInt()));
+        adj.openCursor();
+        while (adj.fetch())
+            r.adjuntos << adj.value(0).toString() + u'|' + adj.value(1).toString() + u'|' +
+                              adj.value(2).toString();
+    }
+    return out;
+}
+QString sha256(const QByteArray &b) {
+    return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
+}
+QString adjunto(const QString &nombre, const QByteArray &b) {
+    return nombre + u'|' + QString::number(b.size()) + u'|' + sha256(b);
+}
 
 class TstDocumentos : public QObject {
     Q_OBJECT
@@ -546,15 +588,20 @@ void TstDocumentos::envio() {
         enviadoAlConfirmar = e.enviado(3);
         ModalAnswers::press(QStringLiteral("Si"))(d);
     });
+    qsizetype registrosAlAvisar = -1;
     respuestas.push([&](QWidget *d) {
         enviadoAlAvisar = e.enviado(3); // not before the user has read it
+        // The record of the send goes in the same commit as the mark: neither is there yet.
+        registrosAlAvisar = registros(e.tdb, 3).size();
         ModalAnswers::ok()(d);
     });
+    const QDateTime antes = QDateTime::currentDateTime();
     e.enviar();
 
     QCOMPARE(respuestas.seen, QStringList({confirmacion(), kVentanaCorreo, exito()}));
     QCOMPARE(enviadoAlConfirmar, QStringLiteral("N"));
     QCOMPARE(enviadoAlAvisar, QStringLiteral("N"));
+    QCOMPARE(registrosAlAvisar, 0);
     QCOMPARE(e.enviado(3), QStringLiteral("S"));
     QCOMPARE(e.fecha(3), QDate::currentDate());
 
@@ -578,6 +625,35 @@ void TstDocumentos::envio() {
     QCOMPARE(peer.file("part-3.bin"), bytesDe(e.pdf()));
     QCOMPARE(e.impresosEscritos(), QStringList({"Exp" + kExpediente + ".pdf"}));
     QVERIFY(pdfText(e.pdf()).contains(kExpediente));
+
+    // The record of the send, as another desk reads it.
+    const QList<Registro> hechos = registros(e.tdb, 3);
+    QCOMPARE(hechos.size(), 1);
+    const Registro &r = hechos[0];
+    QCOMPARE(r.campos["RESULTADO"].toString(), QStringLiteral("E"));
+    QCOMPARE(r.campos["MOTIVO"].toString(), exito().section(u'|', 2));
+    QCOMPARE(r.campos["EXPEDIENTE"].toString(), kExpediente);
+    QCOMPARE(r.campos["REMITENTE_NOMBRE"].toString(), kInstalador);
+    QCOMPARE(r.campos["REMITENTE_CORREO"].toString(), kCorreoInstalador);
+    QCOMPARE(r.campos["DESTINATARIO_NOMBRE"].toString(), kGestor);
+    QCOMPARE(r.campos["DESTINATARIO_CORREO"].toString(), kCorreoGestor);
+    QCOMPARE(r.campos["ASUNTO"].toString(), s.value("subject").toString());
+    QCOMPARE(r.campos["MESSAGE_ID"].toString(), s.value("message_id").toString());
+    QVERIFY(r.campos["MESSAGE_ID"].toString().startsWith(u'<'));
+    QCOMPARE(r.campos["SERVIDOR"].toString(), peer.host());
+    QVERIFY2(r.campos["RESPUESTA"].toString().startsWith(QLatin1String("250 ")),
+             qPrintable(r.campos["RESPUESTA"].toString()));
+    QCOMPARE(r.campos["USUARIO"].toString(), e.tdb.user().toUpper());
+    QCOMPARE(r.campos["PUESTO"].toString(), QSysInfo::machineHostName());
+    const QDateTime momento = r.campos["MOMENTO"].toDateTime();
+    QVERIFY2(qAbs(QDateTime(momento.date(), momento.time()).secsTo(antes)) < 120,
+             qPrintable(momento.toString()));
+    QVERIFY(r.pdf == peer.file("part-3.bin"));
+    QCOMPARE(r.campos["PDF_SHA256"].toString(), sha256(peer.file("part-3.bin")));
+    QCOMPARE(r.adjuntos, QStringList({adjunto("memoria_técnica.pdf", peer.file("part-1.bin")),
+                                      adjunto("fotografía_fachada.jpg", peer.file("part-2.bin")),
+                                      adjunto("Exp" + kExpediente + ".pdf",
+                                              peer.file("part-3.bin"))}));
 
     QCOMPARE(ventanasVivas("TFemailenviar"), 0);
     QCOMPARE(ventanasVivas("TFerror"), 0);
@@ -1251,6 +1327,23 @@ void TstDocumentos::fallos() {
     QCOMPARE(e.enviado(3), QStringLiteral("N"));
     QCOMPARE(e.fecha(3), QDate::currentDate());
     QVERIFY(QFile::exists(e.pdf()));
+    // One attempt recorded on its own: refused by the server or failed, with what the user
+    // was shown last.
+    const QList<Registro> hechos = registros(e.tdb, 3);
+    QCOMPARE(hechos.size(), 1);
+    QCOMPARE(hechos[0].campos["RESULTADO"].toString(),
+             modo.startsWith(QLatin1String("refuse-")) ? QStringLiteral("R")
+                                                        : QStringLiteral("F"));
+    QCOMPARE(error(hechos[0].campos["MOTIVO"].toString()), respuestas.seen.last());
+    QCOMPARE(hechos[0].campos["EXPEDIENTE"].toString(), kExpediente);
+    if (modo.startsWith(QLatin1String("refuse-")))
+        QVERIFY2(hechos[0].campos["RESPUESTA"].toString().startsWith(u'5'),
+                 qPrintable(hechos[0].campos["RESPUESTA"].toString()));
+    // The bulletin as it was to go, when the message was composed before the failure.
+    const bool compuesto = !sinContacto && !semilla.join(' ').contains("/no/existe");
+    QCOMPARE(hechos[0].campos["PDF_NULO"].toBool(), !compuesto);
+    if (compuesto)
+        QVERIFY(hechos[0].pdf == bytesDe(e.pdf()));
     if (peer) {
         if (sinContacto)
             QCOMPARE(peer->commands(), QStringList());
@@ -1286,6 +1379,11 @@ void TstDocumentos::marcaDeEnviadoFallida() {
     QVERIFY(e.principal->avisos()[0].contains(QStringLiteral("NO_MARCAR")));
     QVERIFY(peer.hasMessage());
     QCOMPARE(e.enviado(3), QStringLiteral("N"));
+    // The mail went: its record is kept though the mark was refused.
+    const QList<Registro> hechos = registros(e.tdb, 3);
+    QCOMPARE(hechos.size(), 1);
+    QCOMPARE(hechos[0].campos["RESULTADO"].toString(), QStringLiteral("E"));
+    QVERIFY(hechos[0].pdf == peer.file("part-3.bin"));
     QCOMPARE(ventanasVivas("TFemailenviar"), 0);
     e.comprobarLista(3);
 }
