@@ -12,6 +12,9 @@ namespace {
 const QString kEnviadaBloqueada =
     QStringLiteral("No es posible modificar los registros de una instalacion enviada");
 
+// The unique constraint on INSTALACION.EXPEDIENTE, as the schema names it.
+constexpr const char *kExpedienteUnico = "INTEG_39";
+
 // Upper case for the letters a to z only; accented letters and ñ stay as typed.
 QString letrasAZEnMayusculas(const QString &texto) {
     QString out = texto;
@@ -79,19 +82,21 @@ void TDatos::DSinstalacionBeforePost(RecordSet &r) {
 }
 
 void TDatos::DSinstalacionPostError(RecordSet &, const db::DatabaseError &e) {
-    const bool bloqueada = e.has(isc_lock_conflict) || e.has(isc_update_conflict) ||
-                           e.has(isc_deadlock) || e.has(isc_lock_timeout);
-    // The record-set layer's refusals over another desk's work are whole sentences of their own.
-    const bool otroPuesto =
-        e.codes().isEmpty() && (e.message().startsWith(QLatin1String("Otro puesto ")) ||
-                                e.message().startsWith(QLatin1String("No se ha podido guardar")));
+    using Kind = db::Refusal::Kind;
+    // The record-set layer's refusals over another desk's work are whole sentences of their
+    // own; the engine's, its words below the program's.
+    const bool propia = e.codes().isEmpty();
+    const bool otroPuesto = e.kind() == Kind::ChangedByOtherDesk ||
+                            e.kind() == Kind::DeletedByOtherDesk || e.kind() == Kind::LockTimeout;
+    const bool bloqueada =
+        !propia && (e.kind() == Kind::LockTimeout || e.kind() == Kind::ChangedByOtherDesk);
     const QString texto =
-        e.message().contains(QLatin1String("INTEG_39"))
+        e.kind() == Kind::DuplicateKey && e.constraint() == QLatin1String(kExpedienteUnico)
             ? QStringLiteral("ERROR: El número de expediente está duplicado")
-        : bloqueada  ? QStringLiteral("Otro puesto está modificando esta instalación: guarde de "
-                                       "nuevo dentro de unos segundos o cancele los cambios.")
-        : otroPuesto ? e.message()
-                     : QStringLiteral("ERROR: ") + e.message();
+        : bloqueada ? QStringLiteral("Otro puesto está modificando esta instalación: guarde de "
+                                     "nuevo dentro de unos segundos o cancele los cambios.")
+        : propia && otroPuesto ? e.message()
+                               : QStringLiteral("ERROR: ") + e.message();
     if (m_view)
         m_view->mensaje(texto);
     throw db::Abort();

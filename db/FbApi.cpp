@@ -40,6 +40,30 @@ QList<int> errorCodes(const intptr_t *vector) {
     return codes;
 }
 
+// The first text argument that follows `code` in a status vector (the constraint's name
+// after a unique key violation); empty when there is none.
+QString firstString(const intptr_t *vector, int code) {
+    if (!vector)
+        return {};
+    bool after = false;
+    for (const intptr_t *p = vector; *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_cstring) {
+            if (after)
+                return win1252::decode(reinterpret_cast<const char *>(p[1]), qsizetype(p[0]));
+            p += 2;
+            continue;
+        }
+        if (kind == isc_arg_gds)
+            after = after || *p == code;
+        else if (kind == isc_arg_string && after)
+            return win1252::decode(reinterpret_cast<const char *>(*p),
+                                   qsizetype(strlen(reinterpret_cast<const char *>(*p))));
+        ++p;
+    }
+    return {};
+}
+
 } // namespace
 
 namespace {
@@ -94,7 +118,13 @@ DatabaseError toError(const Firebird::FbException &e) {
     QString why = explanation(codes);
     if (why.isEmpty())
         why = engineReason(codes, e.getStatus()->getErrors());
-    return DatabaseError(why.isEmpty() ? text : why + u'\n' + text, code, codes);
+    const QString message = why.isEmpty() ? text : why + u'\n' + text;
+    // A save or deletion that waited for another desk's deletion of the row meets it as
+    // "cannot update erased record", with no code of its own: told here, once, by its text.
+    if (text.contains(QLatin1String("erased record"), Qt::CaseInsensitive))
+        return DatabaseError(message, Refusal::Kind::DeletedByOtherDesk, code, codes, {});
+    return DatabaseError(message, code, codes,
+                         firstString(e.getStatus()->getErrors(), isc_unique_key_violation));
 }
 
 } // namespace db::fb

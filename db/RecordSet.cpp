@@ -162,8 +162,8 @@ public:
 
     // Another desk's save or deletion of the same row, met while waiting for its lock.
     static bool collided(const DatabaseError &e) {
-        return e.has(isc_update_conflict) ||
-               e.message().contains(QLatin1String("erased record"), Qt::CaseInsensitive);
+        return e.kind() == Refusal::Kind::ChangedByOtherDesk ||
+               e.kind() == Refusal::Kind::DeletedByOtherDesk;
     }
 
     // Writes the record being edited; answers the row as the database now holds it.
@@ -172,7 +172,7 @@ public:
             Row posted = r.encode(r.m_buffer);
             r.runStatement(r.m_modify, r.modifySql, posted.data);
             if (r.m_modify->affectedRecords() == 0)
-                throw DatabaseError(deletedMessage(r, notSavedTail()));
+                throw DatabaseError(deletedMessage(r, notSavedTail()), kDeleted);
             return posted;
         }
         const QVector<int> tableCols = tableColumnSlots(r);
@@ -211,7 +211,7 @@ public:
             // Nothing written: look at the row as it is now.
             const std::optional<Row> now = readCurrent(r);
             if (!now)
-                throw DatabaseError(deletedMessage(r, notSavedTail()));
+                throw DatabaseError(deletedMessage(r, notSavedTail()), kDeleted);
             if (changed.isEmpty()) {
                 // Nothing of this desk's to write: the record shows the row as saved.
                 return *now;
@@ -243,7 +243,8 @@ public:
                                    "usted lo editaba: %3. No se ha guardado nada: guarde otra "
                                    "vez para dejar sus valores o cancele para quedarse con los "
                                    "del otro puesto.")
-                        .arg(r.m_name, key.toString(), conflicts.join(QStringLiteral("; "))));
+                        .arg(r.m_name, key.toString(), conflicts.join(QStringLiteral("; "))),
+                    Refusal::Kind::ChangedByOtherDesk);
             if (attempt >= kAttempts) {
                 if (collision)
                     throw *collision;
@@ -251,7 +252,8 @@ public:
                     QStringLiteral("No se ha podido guardar este registro (%1, ID %2): otro "
                                    "puesto lo está modificando. Inténtelo de nuevo dentro de "
                                    "unos segundos o cancele los cambios.")
-                        .arg(r.m_name, key.toString()));
+                        .arg(r.m_name, key.toString()),
+                    Refusal::Kind::LockTimeout);
             }
         }
     }
@@ -267,18 +269,19 @@ public:
                 if (!collided(e) || r.refreshSql.isEmpty())
                     throw;
                 if (!readCurrent(r))
-                    throw DatabaseError(deletedMessage(r, kDeletedTail));
+                    throw DatabaseError(deletedMessage(r, kDeletedTail), kDeleted);
                 if (attempt >= kAttempts)
                     throw;
             }
         }
         if (r.m_delete->affectedRecords() == 0)
-            throw DatabaseError(deletedMessage(r, kDeletedTail));
+            throw DatabaseError(deletedMessage(r, kDeletedTail), kDeleted);
     }
 
 private:
     // Saves that meet another desk's save of other columns of the same row go again.
     static constexpr int kAttempts = 3;
+    static constexpr Refusal::Kind kDeleted = Refusal::Kind::DeletedByOtherDesk;
     static inline const QString kDeletedTail =
         QStringLiteral(" antes que usted; al refrescar, la lista muestra los registros como "
                        "están ahora.");
@@ -734,7 +737,8 @@ void RecordSet::storeValue(Field &f, const QVariant &value) {
             QStringLiteral("El texto es demasiado largo para el campo '%1': admite %2 caracteres "
                            "como máximo")
                 .arg(f.name())
-                .arg(f.size()));
+                .arg(f.size()),
+            Refusal::Kind::InvalidValue);
     if (v.typeId() == QMetaType::QString)
         win1252::encode(v.toString()); // refuse what cannot be stored, here where it is typed
     if (f.onValidate)
@@ -811,8 +815,10 @@ void RecordSet::beforeOperation(Step step) {
                 ? rowcodec::value(m_rows[size_t(m_cur)].data, key, FieldType::Integer)
                 : QVariant();
         if (!reopenIfStale())
-            throw DatabaseError(Writer::deletedMessage(
-                *this, id, QStringLiteral(" mientras se recuperaba la conexión.")));
+            throw DatabaseError(Writer::deletedMessage(*this, id,
+                                                       QStringLiteral(" mientras se recuperaba "
+                                                                      "la conexión.")),
+                                Refusal::Kind::DeletedByOtherDesk);
         return;
     }
     reopenIfStale();
@@ -970,7 +976,7 @@ void RecordSet::edit() {
             const QString message =
                 Writer::deletedMessage(*this, QStringLiteral("; la lista ya no lo muestra."));
             Writer::dropCurrent(*this);
-            throw DatabaseError(message);
+            throw DatabaseError(message, Refusal::Kind::DeletedByOtherDesk);
         }
         if (now->data != m_rows[size_t(m_cur)].data) {
             m_rows[size_t(m_cur)] = *now;

@@ -60,7 +60,8 @@ QByteArray encode(const QString &text) {
                 QStringLiteral("El texto contiene el carácter «%1» (U+%2), que no se puede guardar "
                                "en la base de datos. Sustitúyalo por otro.")
                     .arg(shown)
-                    .arg(QString::number(uint(code), 16).toUpper().rightJustified(4, u'0')));
+                    .arg(QString::number(uint(code), 16).toUpper().rightJustified(4, u'0')),
+                Refusal::Kind::InvalidValue);
         }
         dst[i] = static_cast<char>(b);
     }

@@ -15,7 +15,7 @@ set(layers
   "search: data platform db"
   "data: db"
   "platform/controls: platform/dialogs db"
-  "platform/dialogs: platform/report platform/mail db"
+  "platform/dialogs: db"
   "platform/config:"
   "platform/report: db"
   "platform/mail: db"

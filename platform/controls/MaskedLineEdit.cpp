@@ -63,7 +63,8 @@ QString MaskedLineEdit::storedText() const {
         return text();
     const std::optional<QString> stored = m_mask.storedText(text());
     if (!stored)
-        throw db::DatabaseError(EditMask::InvalidInputMessage.toString());
+        throw db::DatabaseError(EditMask::InvalidInputMessage.toString(),
+                                db::Refusal::Kind::InvalidValue);
     return *stored;
 }
 

@@ -1,8 +1,6 @@
 #include "platform/dialogs/MessageBoxes.h"
 
 #include "db/Errors.h"
-#include "platform/mail/MailError.h"
-#include "platform/report/Report.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -73,11 +71,7 @@ QString exceptionText(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const db::Abort &) {
         return QString();
-    } catch (const db::Refusal &e) {
-        return e.message();
-    } catch (const report::ReportError &e) {
-        return e.message();
-    } catch (const mail::MailError &e) {
+    } catch (const db::Refusal &e) { // the database's, the rules', the reports', the mail's
         return e.message();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what()); // the program's exceptions carry UTF-8

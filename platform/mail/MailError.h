@@ -1,13 +1,15 @@
 #pragma once
 
+#include "db/Errors.h"
+
 #include <QString>
-#include <exception>
 
 namespace mail {
 
 // A failure of the mail dispatch. The message is Spanish and is shown to the user as it stands;
-// it carries the server's reply where there is one.
-class MailError : public std::exception {
+// it carries the server's reply where there is one. A refusal of the mail kind; its own kind
+// (which hides the refusal's) says how the dispatch failed.
+class MailError : public db::Refusal {
 public:
     enum class Kind {
         InvalidInput, // a name, address or subject that could alter the exchange or the headers,
@@ -24,15 +26,11 @@ public:
     };
 
     MailError(Kind kind, QString message)
-        : m_kind(kind), m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+        : db::Refusal(std::move(message), db::Refusal::Kind::Mail), m_kind(kind) {}
     Kind kind() const noexcept { return m_kind; }
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
     Kind m_kind;
-    QString m_message;
-    QByteArray m_utf8;
 };
 
 } // namespace mail

@@ -16,9 +16,6 @@
 
 namespace report {
 
-ReportError::ReportError(QString message)
-    : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-
 QString projectPath(const QString &folder, const QString &fileName) {
     return QDir(folder).filePath(fileName);
 }

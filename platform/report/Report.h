@@ -26,6 +26,8 @@
 // read by field name (lookup and calculated fields included) and shown as the record set
 // shows them; after a run each one is back in its open state and on its current record.
 
+#include "db/Errors.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -45,16 +47,10 @@ class Document;
 struct Project;
 
 // A failure of the engine, with a message for the user (Spanish, except the project-missing
-// text, which stays as the program has always shown it). what() is the message in UTF-8.
-class ReportError : public std::exception {
+// text, which stays as the program has always shown it): a refusal of the report kind.
+class ReportError : public db::Refusal {
 public:
-    explicit ReportError(QString message);
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    explicit ReportError(QString message) : db::Refusal(std::move(message), Kind::Report) {}
 };
 
 // folder + file name joined by QDir (the original appended "\" and the name by hand).
