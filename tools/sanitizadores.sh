@@ -35,4 +35,6 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:report_error_type=1"
 # dialog nobody answers is rejected by the tests' ModalWatchdog.
 
 cd "$dir"
-nice -n 10 ctest --output-on-failure -j2 -L embedded --timeout 900
+# The tests under a real window manager (label gestorventanas) run the same code as their
+# offscreen twins, through Qt's X11 plugin, whose own allocations the leak checker would report.
+nice -n 10 ctest --output-on-failure -j2 -L embedded -LE gestorventanas --timeout 900
