@@ -13,9 +13,7 @@ namespace {
 // The editor named Editor::Instancia, created on first use under `principal`, which keeps it,
 // and reused afterwards.
 template <class Editor> Editor *editorGuardado(TDatos &datos, QWidget *principal) {
-    if (Editor *editor = findWindow<Editor>(QLatin1String(Editor::Instancia)))
-        return editor;
-    return new Editor(datos, principal);
+    return findOrMakeWindow<Editor>([&] { return new Editor(datos, principal); });
 }
 
 // Shows a kept editor modally; from the after-insert rule only when it is not on screen.
@@ -67,8 +65,7 @@ void elegirGestor(TDatos &datos, QWidget *principal) {
 }
 
 void mostrarAcercaDe(TDatos &datos, QWidget *principal) {
-    TFacercade *caja = findWindow<TFacercade>(QLatin1String(TFacercade::Instancia));
-    if (!caja)
-        caja = new TFacercade(datos, principal);
+    TFacercade *caja =
+        findOrMakeWindow<TFacercade>([&] { return new TFacercade(datos, principal); });
     caja->exec(); // frees the box as it closes
 }

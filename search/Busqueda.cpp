@@ -33,9 +33,8 @@ void mostrarElegida(TDatos &datos, int id, const QString &expediente, QWidget *v
 
 void buscarInstalacion(TDatos &datos, QWidget *ventanaPrincipal, const QString &directorio) {
     datos.GuardarPendientes();
-    TFbinstalacion *dialogo = findWindow<TFbinstalacion>(QLatin1String(TFbinstalacion::Instancia));
-    if (!dialogo)
-        dialogo = new TFbinstalacion(datos, ventanaPrincipal);
+    TFbinstalacion *dialogo = findOrMakeWindow<TFbinstalacion>(
+        [&] { return new TFbinstalacion(datos, ventanaPrincipal); });
     dialogo->setDirectorio(directorio);
     dialogo->Refrescar();
     const db::RecordSet &instalacion = datos.DSinstalacion();

@@ -15,6 +15,15 @@ template <class W> W *findWindow(const QString &name) {
     return nullptr;
 }
 
+// The window named W::Instancia among the top-level windows, or the one `make` makes on first
+// use (its parent keeps it, or it frees itself as it closes): how the program finds or makes
+// every window it reuses.
+template <class W, class Make> W *findOrMakeWindow(Make make) {
+    if (W *w = findWindow<W>(QLatin1String(W::Instancia)))
+        return w;
+    return make();
+}
+
 // Moves a window so that its frame, what the user sees, is in the middle of its screen's
 // work area.
 void centerOnScreen(QWidget *window);
