@@ -106,6 +106,7 @@ private slots:
     void typingOnEmptyListDoesNotOpenTwice_data();
     void typingOnEmptyListDoesNotOpenTwice();
     void closingSavesNothing();
+    void clickInMaskedBoxTypesFromFirstFreePosition();
 };
 
 void TstArmarios::frameOfRowEditors_data() {
@@ -519,6 +520,29 @@ void TstArmarios::closingSavesNothing() {
     QCOMPARE(respuestas.seen, QStringList{kArmarios});
     QCOMPARE(d.DSarmarios().state(), State::Edit); // neither saved nor cancelled
     QCOMPARE(e.visto("select N_CELDAS from INSTALACION_ARMARIO where ID=100").toInt(), 8);
+    QVERIFY(!e.vigia.fired());
+}
+
+// A click past the text of a partly filled masked box in the branch editor leaves the caret at
+// its first unfilled position: what is typed follows what is there, and is saved so.
+void TstArmarios::clickInMaskedBoxTypesFromFirstFreePosition() {
+    Entorno e(false, semilla());
+    TDatos &d = e.d();
+    QString mostrado;
+    e.respuestas.push([&](QWidget *w) {
+        auto *escalera = hijo<platform::DBEdit>(w, QStringLiteral("DBEdit1"));
+        QTest::mouseClick(escalera, Qt::LeftButton, {},
+                          QPoint(escalera->width() - 4, escalera->height() / 2));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), escalera, kWindowWait);
+        QTest::keyClicks(escalera, QStringLiteral("b"));
+        mostrado = escalera->text();
+        navegador(w)->click(DBNavigator::Post);
+        QTest::mouseClick(hijo(w, QStringLiteral("BitBtn1")), Qt::LeftButton);
+    });
+    editarDerivacion(d, e.principal.get());
+    QCOMPARE(mostrado, QStringLiteral("AB    "));
+    QCOMPARE(e.visto("select ESCALERA from INSTALACION_DERIVACIONES where ID=200").toString(),
+             QStringLiteral("AB"));
     QVERIFY(!e.vigia.fired());
 }
 
