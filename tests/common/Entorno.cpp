@@ -3,25 +3,27 @@
 #include "db/Statement.h"
 #include "tests/common/TestDatos.h"
 
-Entorno::Entorno(bool demo, const QStringList &semilla) : tdb(demo) {
-    conectar(demo, semilla);
+Entorno::Entorno(bool demo, const QStringList &semilla, const Ajustes &ajustes) : tdb(demo) {
+    conectar(demo, semilla, ajustes);
 }
 
-Entorno::Entorno(const Correo &servidor, bool demo, const QStringList &semilla)
+Entorno::Entorno(const Correo &servidor, bool demo, const QStringList &semilla,
+                 const Ajustes &ajustes)
     : correo(std::make_unique<SmtpPeer>(servidor.modo, servidor.certificado, servidor.clave)),
       tdb(demo) {
     conectar(demo, QStringList{QStringLiteral("update INSTALADOR set SMTP_SERVIDOR='%1'")
                                    .arg(correo->host())} +
-                       semilla);
+                       semilla,
+             ajustes);
 }
 
-void Entorno::conectar(bool demo, const QStringList &semilla) {
+void Entorno::conectar(bool demo, const QStringList &semilla, const Ajustes &ajustes) {
     tdb.seed(semilla, demo ? TestDatabase::Keys::Kept : TestDatabase::Keys::From1000);
     principal = std::make_unique<VentanaFalsa>();
-    principal->cajas = cajas;
+    principal->cajas = ajustes.cajas;
     datos = std::make_unique<TDatos>(principal.get());
-    if (preparar)
-        preparar(*this);
+    if (ajustes.preparar)
+        ajustes.preparar(*this);
     connectDataModule(*datos, tdb);
 }
 

@@ -16,6 +16,16 @@
 // For Entorno's first argument: the demo database rather than the empty one.
 inline constexpr bool kDemo = true;
 
+struct Entorno;
+
+// How a suite wants its environments: whether the main window's fake shows the data module's
+// boxes (else it only writes them down), and what is done to the new environment before the
+// module connects (the editors' suite opens the real editors from the after-insert rule).
+struct AjustesEntorno {
+    bool cajas = true;
+    std::function<void(Entorno &)> preparar;
+};
+
 // The environment of a test of the program's parts: a fresh database (the empty one, or the
 // demo's five installations) with the rows of `semilla` added through a second attachment,
 // the data module connected to it as start-up connects it, the main window's fake, the
@@ -23,12 +33,7 @@ inline constexpr bool kDemo = true;
 // peer too. On the empty database the generators then restart at 1000, clear of the seeded
 // keys; the demo's are left as they are.
 struct Entorno {
-    // Set once by a suite, for the environments it makes after: whether the main window shows
-    // the data module's boxes (else it only writes them down), and what is done to every new
-    // environment before the module connects (the editors' suite opens the real editors from
-    // the after-insert rule).
-    static inline bool cajas = true;
-    static inline std::function<void(Entorno &)> preparar;
+    using Ajustes = AjustesEntorno;
 
     // The SMTP peer's mode, and for "tls" a certificate and key of the test's own (see SmtpPeer).
     struct Correo {
@@ -45,9 +50,11 @@ struct Entorno {
     std::unique_ptr<VentanaFalsa> principal; // destroyed first, with the windows it keeps
     ModalWatchdog vigia;
 
-    explicit Entorno(bool demo = false, const QStringList &semilla = {});
+    explicit Entorno(bool demo = false, const QStringList &semilla = {},
+                     const Ajustes &ajustes = {});
     // The peer is started first; the installers present before `semilla` send through it.
-    explicit Entorno(const Correo &servidor, bool demo = false, const QStringList &semilla = {});
+    explicit Entorno(const Correo &servidor, bool demo = false, const QStringList &semilla = {},
+                     const Ajustes &ajustes = {});
     ~Entorno();
     Entorno(const Entorno &) = delete;
     Entorno &operator=(const Entorno &) = delete;
@@ -63,5 +70,5 @@ struct Entorno {
     int actual() const;
 
 private:
-    void conectar(bool demo, const QStringList &semilla);
+    void conectar(bool demo, const QStringList &semilla, const Ajustes &ajustes);
 };

@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QEvent>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QWindow>
 
 ModalAnswers::ModalAnswers() {
@@ -16,6 +18,21 @@ ModalAnswers::ModalAnswers() {
 }
 
 ModalAnswers::~ModalAnswers() = default;
+
+ModalAnswers::Answer ModalAnswers::toFile(const QString &path, bool *previewProposed) {
+    return [path, previewProposed](QWidget *modal) {
+        auto *preview = modal->findChild<QRadioButton *>(QStringLiteral("destinoVista"));
+        auto *file = modal->findChild<QRadioButton *>(QStringLiteral("destinoArchivo"));
+        auto *name = modal->findChild<QLineEdit *>(QStringLiteral("archivo"));
+        if (!preview || !file || !name)
+            qFatal("%s is not the output options", modal->metaObject()->className());
+        if (previewProposed)
+            *previewProposed = preview->isChecked();
+        file->click();
+        name->setText(path);
+        press(QStringLiteral("Aceptar"))(modal);
+    };
+}
 
 ModalAnswers::Answer ModalAnswers::press(const QString &buttonText) {
     return [buttonText](QWidget *modal) {

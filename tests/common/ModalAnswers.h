@@ -37,6 +37,9 @@ public:
     // Notes the texts of the modal widget's buttons (without "&") in `buttons`, then answers
     // with `then`.
     static Answer noteButtons(QStringList &buttons, Answer then);
+    // The report engine's output options, answered with a PDF file at `path`;
+    // `previewProposed`, when given, learns whether the dialog came proposing the preview.
+    static Answer toFile(const QString &path, bool *previewProposed = nullptr);
 
     QStringList seen; // message boxes and other modal widgets, in order
     // What was seen since the last call, forgetting it.

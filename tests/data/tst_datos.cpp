@@ -10,6 +10,12 @@
 using db::DatabaseError;
 using db::State;
 
+// The module's messages are read from the main window's fake, not shown.
+struct EntornoDatos : Entorno {
+    explicit EntornoDatos(bool demo = false, const QStringList &semilla = {})
+        : Entorno(demo, semilla, {.cajas = false}) {}
+};
+
 namespace {
 
 const QString kBloqueo = "No es posible modificar los registros de una instalacion enviada";
@@ -29,7 +35,6 @@ class TstDatos : public QObject {
 private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-        Entorno::cajas = false; // the module's messages are read from the main window's fake
     }
     void startupOpensNewestInstallation();
     void startupOnEmptyDatabase();
@@ -65,7 +70,7 @@ private slots:
 };
 
 void TstDatos::startupOpensNewestInstallation() {
-    Entorno f(true);
+    EntornoDatos f(true);
     TDatos &d = f.d();
     QVERIFY(d.IBTrans().active());
     QCOMPARE(d.DSinstalacion().state(), State::Browse);
@@ -78,7 +83,7 @@ void TstDatos::startupOpensNewestInstallation() {
 }
 
 void TstDatos::startupOnEmptyDatabase() {
-    Entorno f;
+    EntornoDatos f;
     TDatos &d = f.d();
     QVERIFY(d.DSinstalacion().isEmpty());
     // After-scroll ran for the move to the last record even with no record.
@@ -126,7 +131,7 @@ void TstDatos::checkDigit() {
     QFETCH(QString, expediente);
     QFETCH(bool, valido);
     QCOMPARE(TDatos::ExpedienteValido(expediente), valido);
-    Entorno f;
+    EntornoDatos f;
     TDatos &d = f.d();
     d.DSinstalacion().insert();
     const QString msg = errorOf([&] { d.DSinstalacion()["EXPEDIENTE"].setValue(expediente); });
@@ -159,7 +164,7 @@ void TstDatos::newRecordDefaults() {
     QFETCH(QStringList, seed);
     QFETCH(QVariant, instalador);
     QFETCH(QVariant, gestor);
-    Entorno f(false, seed);
+    EntornoDatos f(false, seed);
     TDatos &d = f.d();
     f.principal->registro.clear();
     d.DSinstalacion().insert();
@@ -179,7 +184,7 @@ void TstDatos::newRecordDefaults() {
 }
 
 void TstDatos::emptyExpedientIsRefused() {
-    Entorno f;
+    EntornoDatos f;
     TDatos &d = f.d();
     d.DSinstalacion().insert();
     d.DSinstalacion()["POTENCIA"].setValue(10.0);
@@ -189,7 +194,7 @@ void TstDatos::emptyExpedientIsRefused() {
 }
 
 void TstDatos::duplicateExpedient() {
-    Entorno f(false, {installation(1, "1000000002")});
+    EntornoDatos f(false, {installation(1, "1000000002")});
     TDatos &d = f.d();
     db::RecordSet &r = d.DSinstalacion();
     r.insert();
@@ -206,7 +211,7 @@ void TstDatos::duplicateExpedient() {
 }
 
 void TstDatos::otherPostErrorsAreReworded() {
-    Entorno f(false, {installation(1, "1000000002")});
+    EntornoDatos f(false, {installation(1, "1000000002")});
     TDatos &d = f.d();
     d.DSinstalacion().edit();
     d.DSinstalacion()["ENVIADO"].clear();
@@ -217,7 +222,7 @@ void TstDatos::otherPostErrorsAreReworded() {
 }
 
 void TstDatos::sentLock() {
-    Entorno f(false, {installation(1, "1000000002", "S"), armario(1, 1, 1), derivacion(1, 1),
+    EntornoDatos f(false, {installation(1, "1000000002", "S"), armario(1, 1, 1), derivacion(1, 1),
                       adjunto(1, 1, "/a")});
     TDatos &d = f.d();
     QVERIFY(f.principal->enviado);
@@ -242,7 +247,7 @@ void TstDatos::sentLock() {
 // Marking sent or not sent passes the sent lock for that one post, and the lock is back
 // afterwards, also when the post fails.
 void TstDatos::sentStateMarkedPastTheLock() {
-    Entorno f(false, {installation(1, "1000000002", "S")});
+    EntornoDatos f(false, {installation(1, "1000000002", "S")});
     TDatos &d = f.d();
     d.MarcarEnviado(false);
     QCOMPARE(d.DSinstalacion().state(), State::Browse);
@@ -263,7 +268,7 @@ void TstDatos::sentStateMarkedPastTheLock() {
 // Attaching stores the path; a path longer than the column is refused, nothing stored;
 // deleting all leaves none, and the next commit keeps that.
 void TstDatos::attachAndDeleteAll() {
-    Entorno f(false, {installation(1, "1000000002")});
+    EntornoDatos f(false, {installation(1, "1000000002")});
     TDatos &d = f.d();
     d.Adjuntar(QStringLiteral("/home/oficina/planos/alzado.pdf"));
     d.Adjuntar(QStringLiteral("C:\\planos\\planta.pdf"));
@@ -294,7 +299,7 @@ void TstDatos::childInsertRules() {
     QFETCH(bool, conInstalacion);
     QFETCH(bool, casillaMarcada);
     QFETCH(QString, mensaje);
-    Entorno f(false, conInstalacion ? QStringList{installation(1, "1000000002")} : QStringList{});
+    EntornoDatos f(false, conInstalacion ? QStringList{installation(1, "1000000002")} : QStringList{});
     TDatos &d = f.d();
     f.principal->enviado = casillaMarcada;
     struct Caso {
@@ -319,7 +324,7 @@ void TstDatos::childInsertRules() {
 }
 
 void TstDatos::childInsertPostsPendingInstallation() {
-    Entorno f;
+    EntornoDatos f;
     TDatos &d = f.d();
     d.DSinstalacion().insert();
     d.DSinstalacion()["POTENCIA"].setValue(5.0);
@@ -350,7 +355,7 @@ void TstDatos::cabinetCircuits() {
     QFETCH(QVariant, celdas);
     QFETCH(QVariant, circuitos);
     QFETCH(bool, refused);
-    Entorno f(false, {installation(1, "1000000002")});
+    EntornoDatos f(false, {installation(1, "1000000002")});
     TDatos &d = f.d();
     d.DSarmarios().insert();
     d.DSarmarios()["N_CELDAS"].setValue(celdas);
@@ -362,7 +367,7 @@ void TstDatos::cabinetCircuits() {
 }
 
 void TstDatos::cabinetColumnNumbers() {
-    Entorno f(false,
+    EntornoDatos f(false,
               {installation(1, "1000000002"), installation(2, "5000000000"), armario(1, 1, 2)});
     TDatos &d = f.d();
     d.DSinstalacion().first();
@@ -425,7 +430,7 @@ void TstDatos::branchTextEntry() {
     QFETCH(QString, texto);
     QFETCH(QVariant, valor);
     QFETCH(QString, error);
-    Entorno f(false, {installation(1, "1000000002")});
+    EntornoDatos f(false, {installation(1, "1000000002")});
     db::RecordSet &b = f.d().DSderivaciones();
     b.insert();
     if (b[campo].type() == db::FieldType::Float)
@@ -490,7 +495,7 @@ void TstDatos::installerRules() {
     QFETCH(QString, usuario);
     QFETCH(QString, clave);
     QFETCH(QString, mensaje);
-    Entorno f;
+    EntornoDatos f;
     db::RecordSet &i = f.d().DSinstalador();
     i.insert();
     i["NOMBRE"].setValue("INSTALACIONES");
@@ -505,7 +510,7 @@ void TstDatos::installerRules() {
 }
 
 void TstDatos::locationCascade() {
-    Entorno f(true);
+    EntornoDatos f(true);
     TDatos &d = f.d();
     db::RecordSet &r = d.DSinstalacion();
     auto codes = [](db::RecordSet &q) {
@@ -562,7 +567,7 @@ void TstDatos::locationCascade() {
 }
 
 void TstDatos::afterScrollShowsEachDossiersLocation() {
-    Entorno f(true);
+    EntornoDatos f(true);
     TDatos &d = f.d();
     db::RecordSet &r = d.DSinstalacion();
     r.first();
@@ -587,7 +592,7 @@ void TstDatos::afterScrollShowsEachDossiersLocation() {
 }
 
 void TstDatos::commitPointsAreDurable() {
-    Entorno f(true);
+    EntornoDatos f(true);
     TDatos &d = f.d();
     struct Caso {
         db::RecordSet *set;
@@ -631,7 +636,7 @@ void TstDatos::commitPointsAreDurable() {
 // row the other desk holds fails after a short wait with a message and keeps the edit, and a
 // deletion shows at once.
 void TstDatos::twoDesks() {
-    Entorno f(true);
+    EntornoDatos f(true);
     TDatos &a = f.d();
     VentanaFalsa vistaB;
     TDatos b(&vistaB);
@@ -696,7 +701,7 @@ void TstDatos::twoDesks() {
 }
 
 void TstDatos::guardarPendientesStopsBeforeCommit() {
-    Entorno f(false, {installation(1, "1000000002"), armario(1, 1, 1), armario(2, 1, 2)});
+    EntornoDatos f(false, {installation(1, "1000000002"), armario(1, 1, 1), armario(2, 1, 2)});
     TDatos &d = f.d();
     d.DSinstalacion().edit();
     d.DSinstalacion()["POTENCIA"].setValue(33.0);
@@ -716,7 +721,7 @@ void TstDatos::guardarPendientesStopsBeforeCommit() {
 void TstDatos::shutdownPostsPendingEditsInOrder() {
     {
         // A valid pending edit is saved and committed.
-        Entorno f(false, {installation(1, "1000000002")});
+        EntornoDatos f(false, {installation(1, "1000000002")});
         f.d().DSinstalacion().edit();
         f.d().DSinstalacion()["SOLICITANTE_NOMBRE"].setValue("PEÑA");
         f.datos.reset();
@@ -725,7 +730,7 @@ void TstDatos::shutdownPostsPendingEditsInOrder() {
     }
     {
         // A failing cabinet post comes first and drops the other pending edits.
-        Entorno f(false, {installation(1, "1000000002"), armario(1, 1, 1), armario(2, 1, 2)});
+        EntornoDatos f(false, {installation(1, "1000000002"), armario(1, 1, 1), armario(2, 1, 2)});
         TDatos &d = f.d();
         d.DSinstalacion().edit();
         d.DSinstalacion()["SOLICITANTE_NOMBRE"].setValue("PERDIDO");
@@ -746,7 +751,7 @@ void TstDatos::shutdownPostsPendingEditsInOrder() {
 // copy it raises and the list stays as it was.
 void TstDatos::copyInstallation() {
     {
-        Entorno f(true);
+        EntornoDatos f(true);
         TDatos &d = f.d();
         d.DSinstalacion().first();
         const int vieja = d.DSinstalacion()["ID"].asInteger();
@@ -759,14 +764,14 @@ void TstDatos::copyInstallation() {
         QCOMPARE(d.DSarmarios().recordCount(), armarios);
     }
     {
-        Entorno f;
+        EntornoDatos f;
         QVERIFY(!errorOf([&] { f.d().CopiarInstalacion(); }).isEmpty());
         QVERIFY(f.d().DSinstalacion().isEmpty());
     }
 }
 
 void TstDatos::versionQuery() {
-    Entorno f;
+    EntornoDatos f;
     f.d().Qver().open();
     QCOMPARE(f.d().Qver()["VERSION"].value(), f.visto("select VERSION from PARAMETROS where ID=1"));
     QVERIFY(!f.d().Qver()["REVISION"].isNull());

@@ -173,19 +173,23 @@ using Correo = Entorno::Correo;
 // The tests' environment on the demo database with the files above, the answers set for a
 // bulletin run, and the folders its printouts go to and its report project comes from. The
 // installer sends through the environment's SMTP peer, or through a server of the test's own.
+// The data module's messages are read from the main window's fake, not shown.
+const Entorno::Ajustes kSinCajas{.cajas = false, .preparar = {}};
+
 struct EntornoDocumentos : Adjuntos, Entorno {
     QTemporaryDir impresos;
     QString directorio = QStringLiteral(TRELMA_REPORTS_DIR);
 
     explicit EntornoDocumentos(const Correo &correo, const QStringList &semilla = {})
-        : Entorno(correo, kDemo, Adjuntos::semilla() + semilla) {
+        : Entorno(correo, kDemo, Adjuntos::semilla() + semilla, kSinCajas) {
         comoBoletin(respuestas);
     }
     explicit EntornoDocumentos(const QString &servidor, const QStringList &semilla = {})
         : Entorno(kDemo,
                   QStringList{QStringLiteral("update INSTALADOR set SMTP_SERVIDOR='%1' where ID=1")
                                   .arg(servidor)} +
-                      Adjuntos::semilla() + semilla) {
+                      Adjuntos::semilla() + semilla,
+                  kSinCajas) {
         comoBoletin(respuestas);
     }
     QString enviado(int id) {
@@ -198,8 +202,16 @@ struct EntornoDocumentos : Adjuntos, Entorno {
             .date();
     }
     bool situar(int id) { return datos->DSinstalacion().locate(QStringLiteral("ID"), id); }
+    // The SMTP peer up and installation `id` current.
+    bool listo(int id) { return correo && correo->started() && situar(id); }
     void imprimir() { imprimirBoletin(*datos, principal.get(), directorio, impresos.path()); }
     void enviar() { enviarPorCorreo(*datos, principal.get(), directorio, impresos.path()); }
+    // "E-mail" answered yes, its success box accepted.
+    void enviarConfirmado() {
+        respuestas.push(ModalAnswers::press(QStringLiteral("Si")));
+        respuestas.push(ModalAnswers::ok());
+        enviar();
+    }
     QString pdf(const QString &expediente = kExpediente) const {
         return QDir(impresos.path()).filePath(QStringLiteral("Exp") + expediente + ".pdf");
     }
@@ -225,15 +237,6 @@ int ventanasVivas(const char *clase) {
         if (w->inherits(clase))
             ++n;
     return n;
-}
-
-// The setup dialog answered with a file destination.
-ModalAnswers::Answer aArchivo(const QString &ruta) {
-    return [ruta](QWidget *d) {
-        d->findChild<QRadioButton *>(QStringLiteral("destinoArchivo"))->click();
-        d->findChild<QLineEdit *>(QStringLiteral("archivo"))->setText(ruta);
-        ModalAnswers::press(QStringLiteral("Aceptar"))(d);
-    };
 }
 
 QStringList lineasRecibidas(const SmtpPeer &peer) {
@@ -381,7 +384,6 @@ private:
 };
 
 void TstDocumentos::initTestCase() {
-    Entorno::cajas = false; // the data module's messages are read from the main window's fake
     QVERIFY(m_xdg.isValid());
     QVERIFY(QDir(m_xdg.path()).mkpath(QStringLiteral("Nirvelo")));
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_xdg.path()));
@@ -469,7 +471,7 @@ void TstDocumentos::impresionAArchivo() {
         r.fetchAll();
         durante << r.selectSql.value(1) << QString::number(r.recordCount())
                 << r[QStringLiteral("ID")].asString();
-        aArchivo(elegido)(d);
+        ModalAnswers::toFile(elegido)(d);
     });
     e.imprimir();
 
@@ -579,9 +581,8 @@ void TstDocumentos::pendienteRechazado() {
 // message, ENVIADO committed, the window gone and the list whole again.
 void TstDocumentos::envio() {
     EntornoDocumentos e(Correo{QStringLiteral("normal")});
+    QVERIFY(e.listo(3));
     SmtpPeer &peer = *e.correo;
-    QVERIFY(peer.started());
-    QVERIFY(e.situar(3));
     ModalAnswers &respuestas = e.respuestas;
     QString enviadoAlConfirmar, enviadoAlAvisar;
     respuestas.push([&](QWidget *d) {
@@ -670,9 +671,7 @@ void TstDocumentos::envio() {
 // The two windows of a send, as they stand on screen.
 void TstDocumentos::ventanasDelEnvio() {
     EntornoDocumentos e(Correo{QStringLiteral("refuse-rcpt")});
-    SmtpPeer &peer = *e.correo;
-    QVERIFY(peer.started());
-    QVERIFY(e.situar(3));
+    QVERIFY(e.listo(3));
     ModalAnswers &respuestas = e.respuestas;
     QStringList confirmacion, correo, dialogoError;
     respuestas.push([&](QWidget *d) {
@@ -758,13 +757,10 @@ void TstDocumentos::cuerpoYAdjuntos() {
     QFETCH(QStringList, adjuntos);
     QFETCH(QString, potencia);
     EntornoDocumentos e(Correo{QStringLiteral("normal")}, semilla);
+    QVERIFY(e.listo(3));
     SmtpPeer &peer = *e.correo;
-    QVERIFY(peer.started());
-    QVERIFY(e.situar(3));
     ModalAnswers &respuestas = e.respuestas;
-    respuestas.push(ModalAnswers::press(QStringLiteral("Si")));
-    respuestas.push(ModalAnswers::ok());
-    e.enviar();
+    e.enviarConfirmado();
     QCOMPARE(respuestas.seen, QStringList({confirmacion(), kVentanaCorreo, exito()}));
     QStringList esperado = cuerpo(bloque);
     esperado[2] = potencia;
@@ -794,13 +790,10 @@ void TstDocumentos::autentificacion() {
                                         "SMTP_USUARIO='instalador', SMTP_CLAVE='clave ñ1' "
                                         "where ID=1")
                              .arg(valor)});
+    QVERIFY(e.listo(3));
     SmtpPeer &peer = *e.correo;
-    QVERIFY(peer.started());
-    QVERIFY(e.situar(3));
     ModalAnswers &respuestas = e.respuestas;
-    respuestas.push(ModalAnswers::press(QStringLiteral("Si")));
-    respuestas.push(ModalAnswers::ok());
-    e.enviar();
+    e.enviarConfirmado();
     QStringList esperadas = {"EHLO", "RSET"};
     if (entra)
         esperadas << "AUTH LOGIN" << QString::fromLatin1(QByteArray("instalador").toBase64())
@@ -829,9 +822,7 @@ void TstDocumentos::servidorDelInstaladorDeLaInstalacion() {
     QCOMPARE(e.datos->DSinstalador()[QStringLiteral("ID")].asInteger(), 2);
     QVERIFY(e.situar(3));
     ModalAnswers &respuestas = e.respuestas;
-    respuestas.push(ModalAnswers::press(QStringLiteral("Si")));
-    respuestas.push(ModalAnswers::ok());
-    e.enviar();
+    e.enviarConfirmado();
     QCOMPARE(respuestas.seen, QStringList({confirmacion(), kVentanaCorreo, exito()}));
     QVERIFY(peer.hasMessage());
     QCOMPARE(e.enviado(3), QStringLiteral("S"));
@@ -847,9 +838,8 @@ void TstDocumentos::respuestaNo_data() {
 void TstDocumentos::respuestaNo() {
     QFETCH(QString, como);
     EntornoDocumentos e(Correo{QStringLiteral("normal")});
+    QVERIFY(e.listo(3));
     SmtpPeer &peer = *e.correo;
-    QVERIFY(peer.started());
-    QVERIFY(e.situar(3));
     ModalAnswers &respuestas = e.respuestas;
     respuestas.push(como.isEmpty() ? ModalAnswers::Answer([](QWidget *d) { d->close(); })
                                    : ModalAnswers::press(como));
@@ -865,9 +855,8 @@ void TstDocumentos::respuestaNo() {
 // A sent installation cannot be dated: the lock's message, no PDF, no mail window.
 void TstDocumentos::instalacionEnviada() {
     EntornoDocumentos e(Correo{QStringLiteral("normal")});
+    QVERIFY(e.listo(1));
     SmtpPeer &peer = *e.correo;
-    QVERIFY(peer.started());
-    QVERIFY(e.situar(1));
     ModalAnswers &respuestas = e.respuestas;
     respuestas.push(ModalAnswers::press(QStringLiteral("Si")));
     respuestas.push(ModalAnswers::press(QStringLiteral("Cerrar")));
@@ -885,13 +874,10 @@ void TstDocumentos::instalacionEnviada() {
 // the first one's file, and that is what goes out.
 void TstDocumentos::segundoEnvioSobrescribe() {
     EntornoDocumentos e(Correo{QStringLiteral("normal")});
+    QVERIFY(e.listo(3));
     SmtpPeer &peer = *e.correo;
-    QVERIFY(peer.started());
-    QVERIFY(e.situar(3));
     ModalAnswers &respuestas = e.respuestas;
-    respuestas.push(ModalAnswers::press(QStringLiteral("Si")));
-    respuestas.push(ModalAnswers::ok());
-    e.enviar();
+    e.enviarConfirmado();
     QCOMPARE(e.enviado(3), QStringLiteral("S"));
     const QByteArray primero = bytesDe(e.pdf());
     QVERIFY(!primero.isEmpty());
@@ -900,9 +886,7 @@ void TstDocumentos::segundoEnvioSobrescribe() {
     db::RecordSet &r = e.datos->DSinstalacion();
     r.edit();
     r[QStringLiteral("SOLICITANTE_NOMBRE")].setValue(QStringLiteral("FARMACIA SEGUNDA, S.L."));
-    respuestas.push(ModalAnswers::press(QStringLiteral("Si")));
-    respuestas.push(ModalAnswers::ok());
-    e.enviar();
+    e.enviarConfirmado();
 
     QCOMPARE(respuestas.seen, QStringList({confirmacion(), kVentanaCorreo, exito(),
                                              confirmacion(), kVentanaCorreo, exito()}));
@@ -925,9 +909,8 @@ void TstDocumentos::notaPendiente_data() {
 void TstDocumentos::notaPendiente() {
     QFETCH(bool, enviar);
     EntornoDocumentos e(Correo{QStringLiteral("normal")});
+    QVERIFY(e.listo(3));
     SmtpPeer &peer = *e.correo;
-    QVERIFY(peer.started());
-    QVERIFY(e.situar(3));
     db::RecordSet &j = e.datos->DSadjuntos();
     QVERIFY(j.locate(QStringLiteral("ID"), 4));
     j.edit();
@@ -975,13 +958,9 @@ void TstDocumentos::impresionNoPisaElArchivado() {
     });
 
     EntornoDocumentos e(Correo{QStringLiteral("normal")});
-    SmtpPeer &peer = *e.correo;
-    QVERIFY(peer.started());
-    QVERIFY(e.situar(3));
+    QVERIFY(e.listo(3));
     ModalAnswers &respuestas = e.respuestas;
-    respuestas.push(ModalAnswers::press(QStringLiteral("Si")));
-    respuestas.push(ModalAnswers::ok());
-    e.enviar();
+    e.enviarConfirmado();
     QCOMPARE(e.enviado(3), QStringLiteral("S"));
     const QByteArray archivado = bytesDe(e.pdf());
     QVERIFY(!archivado.isEmpty());
@@ -1071,7 +1050,7 @@ void TstDocumentos::impresionProponeUnaCarpetaQueExiste() {
 // The mail window is wide enough for the window system to show its whole caption beside the
 // window's icon and buttons.
 void TstDocumentos::ventanaDeCorreoMuestraSuTitulo() {
-    Entorno e(kDemo);
+    Entorno e(kDemo, {}, kSinCajas);
     TFemailenviar ventana(e.d(), QString());
     ventana.Timer1.stop(); // only its size is looked at
     QFont titulo = QApplication::font();
@@ -1176,9 +1155,8 @@ void TstDocumentos::demostracion() {
 // A copy's placeholder number is refused before the confirmation; printing it still works.
 void TstDocumentos::expedienteNoValido() {
     EntornoDocumentos e(Correo{QStringLiteral("normal")});
+    QVERIFY(e.listo(3));
     SmtpPeer &peer = *e.correo;
-    QVERIFY(peer.started());
-    QVERIFY(e.situar(3));
     const int copia = e.datos->CopiarInstalacion();
     const QString numero = e.datos->DSinstalacion()[QStringLiteral("EXPEDIENTE")].asString();
     QVERIFY(!TDatos::ExpedienteValido(numero));
@@ -1195,7 +1173,7 @@ void TstDocumentos::expedienteNoValido() {
 
     QTemporaryDir otro;
     const QString elegido = QDir(otro.path()).filePath(QStringLiteral("copia.pdf"));
-    respuestas.push(aArchivo(elegido));
+    respuestas.push(ModalAnswers::toFile(elegido));
     e.imprimir();
     QVERIFY(pdfText(elegido).contains(numero));
     e.comprobarLista(copia);
@@ -1361,9 +1339,8 @@ void TstDocumentos::marcaDeEnviadoFallida() {
     EntornoDocumentos e(Correo{QStringLiteral("normal")},
                         {QStringLiteral("alter table INSTALACION add constraint NO_MARCAR "
                                         "check (ENVIADO <> 'S' or ID <> 3)")});
+    QVERIFY(e.listo(3));
     SmtpPeer &peer = *e.correo;
-    QVERIFY(peer.started());
-    QVERIFY(e.situar(3));
     ModalAnswers &respuestas = e.respuestas;
     respuestas.push(ModalAnswers::press(QStringLiteral("Si")));
     respuestas.push(ModalAnswers::ok());
@@ -1411,9 +1388,8 @@ void TstDocumentos::fechaNoGuardada() {
                         {QStringLiteral("alter table INSTALACION add constraint NO_FECHAR "
                                         "check (cast(FECHA as date) <> current_date or "
                                         "ID <> 3)")});
+    QVERIFY(e.listo(3));
     SmtpPeer &peer = *e.correo;
-    QVERIFY(peer.started());
-    QVERIFY(e.situar(3));
     ModalAnswers &respuestas = e.respuestas;
     respuestas.push(ModalAnswers::press(QStringLiteral("Si")));
     respuestas.push(ModalAnswers::press(QStringLiteral("Cerrar")));

@@ -5,16 +5,17 @@
 #include <QApplication>
 #include <QTimer>
 
-void abrirEditoresDesdeLaVentana() {
-    Entorno::preparar = [](Entorno &e) {
-        VentanaFalsa *ventana = e.principal.get();
-        TDatos *datos = e.datos.get();
-        ventana->alAbrirArmarios = [ventana, datos] { abrirEditorArmarios(*datos, ventana); };
-        ventana->alAbrirDerivaciones = [ventana, datos] {
-            abrirEditorDerivaciones(*datos, ventana);
-        };
-    };
-}
+EntornoEditores::EntornoEditores(bool demo, const QStringList &semilla)
+    : Entorno(demo, semilla, {.preparar = [](Entorno &e) {
+                                  VentanaFalsa *ventana = e.principal.get();
+                                  TDatos *datos = e.datos.get();
+                                  ventana->alAbrirArmarios = [ventana, datos] {
+                                      abrirEditorArmarios(*datos, ventana);
+                                  };
+                                  ventana->alAbrirDerivaciones = [ventana, datos] {
+                                      abrirEditorDerivaciones(*datos, ventana);
+                                  };
+                              }}) {}
 
 void luego(std::function<void()> f) {
     QTimer::singleShot(0, qApp, std::move(f));

@@ -13,9 +13,11 @@ int runArmariosTests(int argc, char **argv);
 int runSeleccionTests(int argc, char **argv);
 int runAcercadeTests(int argc, char **argv);
 
-// The editors' suite: the main window's fake opens the real cabinet and branch editors from
-// the after-insert rule, as the program's main window does. Called once, before any test.
-void abrirEditoresDesdeLaVentana();
+// The editors' environment: the main window's fake opens the real cabinet and branch editors
+// from the after-insert rule, as the program's main window does.
+struct EntornoEditores : Entorno {
+    explicit EntornoEditores(bool demo = false, const QStringList &semilla = {});
+};
 
 // Runs f when the event loop next turns: for actions that open a modal window from inside a
 // modal answer.

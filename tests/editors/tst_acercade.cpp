@@ -66,7 +66,7 @@ private slots:
 };
 
 void TstAcercade::showsNameTextAndVersion() {
-    Entorno e;
+    EntornoEditores e;
     Visto v;
     ModalAnswers &respuestas = e.respuestas;
     respuestas.push(leerYCerrar(v));
@@ -89,7 +89,7 @@ void TstAcercade::showsNameTextAndVersion() {
 }
 
 void TstAcercade::readsParametrosAnewEachOpening() {
-    Entorno e;
+    EntornoEditores e;
     const QString revision = e.visto("select REVISION from PARAMETROS where ID=1").toString();
     Visto primero, segundo;
     {
@@ -111,7 +111,7 @@ void TstAcercade::readsParametrosAnewEachOpening() {
 
 void TstAcercade::withoutParametrosRowFieldsStayEmpty() {
     // Deleted once the program runs: a database without it is refused at start-up.
-    Entorno e;
+    EntornoEditores e;
     e.ejecutar(QStringLiteral("delete from PARAMETROS"));
     Visto v;
     ModalAnswers &respuestas = e.respuestas;

@@ -135,7 +135,7 @@ void TstArmarios::frameOfRowEditors() {
     QFETCH(QStringList, rotulos);
     QFETCH(QStringList, campos);
     QFETCH(QString, nombre);
-    Entorno e(false, semilla());
+    EntornoEditores e(false, semilla());
     const Editor ed = editor(cual);
     QWidget *visto = nullptr;
     QStringList rotulosVistos, camposVistos, pistas;
@@ -184,7 +184,7 @@ void TstArmarios::frameOfRowEditors() {
 }
 
 void TstArmarios::insertFromMainWindowOpensEditorOnce() {
-    Entorno e(false, semilla());
+    EntornoEditores e(false, semilla());
     TDatos &d = e.d();
     ModalAnswers &respuestas = e.respuestas;
     respuestas.push([&](QWidget *w) {
@@ -214,7 +214,7 @@ void TstArmarios::insertFromMainWindowOpensEditorOnce() {
 }
 
 void TstArmarios::duplicateColumnRefusedOnInsert() {
-    Entorno e(false, semilla());
+    EntornoEditores e(false, semilla());
     TDatos &d = e.d();
     ModalAnswers &respuestas = e.respuestas;
     respuestas.push([&](QWidget *w) {
@@ -245,7 +245,7 @@ void TstArmarios::duplicateColumnRefusedOnInsert() {
 
 // Insert pressed in the box just typed into, without leaving it first.
 void TstArmarios::insertRightAfterTypingSavesTheRow() {
-    Entorno e(false, semilla());
+    EntornoEditores e(false, semilla());
     TDatos &d = e.d();
     ModalAnswers &respuestas = e.respuestas;
     respuestas.push([&](QWidget *w) {
@@ -288,7 +288,7 @@ void TstArmarios::insertKeyInEveryField() {
     QFETCH(QString, cual);
     QFETCH(QString, control);
     QFETCH(Qt::KeyboardModifiers, modificadores);
-    Entorno e(false, semilla());
+    EntornoEditores e(false, semilla());
     const Editor ed = editor(cual);
     db::RecordSet &rs = ed.conjunto(e.d());
     ModalAnswers &respuestas = e.respuestas;
@@ -332,7 +332,7 @@ void TstArmarios::deleteKeyClearsLookupKey() {
     QFETCH(QString, control);
     QFETCH(QString, clave);
     QFETCH(QStringList, intactas);
-    Entorno e(false, semilla());
+    EntornoEditores e(false, semilla());
     const Editor ed = editor(cual);
     db::RecordSet &rs = ed.conjunto(e.d());
     ModalAnswers &respuestas = e.respuestas;
@@ -377,7 +377,7 @@ void TstArmarios::sentInstallationIsViewOnly() {
     QFETCH(QString, cual);
     QFETCH(QString, control);
     QFETCH(int, tecla);
-    Entorno e(false, semilla(QStringLiteral("S")));
+    EntornoEditores e(false, semilla(QStringLiteral("S")));
     QVERIFY(e.principal->enviado);
     const Editor ed = editor(cual);
     db::RecordSet &rs = ed.conjunto(e.d());
@@ -423,7 +423,7 @@ void TstArmarios::observationsUpperCase_data() {
 void TstArmarios::observationsUpperCase() {
     QFETCH(QString, tecleado);
     QFETCH(QString, esperado);
-    Entorno e(false, semilla());
+    EntornoEditores e(false, semilla());
     TDatos &d = e.d();
     QString enMemo;
     ModalAnswers &respuestas = e.respuestas;
@@ -445,7 +445,7 @@ void TstArmarios::observationsUpperCase() {
 }
 
 void TstArmarios::pastedObservationsKeepTheirCase() {
-    Entorno e(false, semilla());
+    EntornoEditores e(false, semilla());
     QString enMemo;
     ModalAnswers &respuestas = e.respuestas;
     respuestas.push([&](QWidget *w) {
@@ -482,7 +482,7 @@ void TstArmarios::typingOnEmptyListDoesNotOpenTwice() {
     QFETCH(QString, control);
     QFETCH(QString, campo);
     QFETCH(QString, guardado);
-    Entorno e(false, semilla(QStringLiteral("N"), false));
+    EntornoEditores e(false, semilla(QStringLiteral("N"), false));
     const Editor ed = editor(cual);
     db::RecordSet &rs = ed.conjunto(e.d());
     ModalAnswers &respuestas = e.respuestas;
@@ -505,7 +505,7 @@ void TstArmarios::typingOnEmptyListDoesNotOpenTwice() {
 }
 
 void TstArmarios::closingSavesNothing() {
-    Entorno e(false, semilla());
+    EntornoEditores e(false, semilla());
     TDatos &d = e.d();
     ModalAnswers &respuestas = e.respuestas;
     respuestas.push([&](QWidget *w) {
@@ -526,7 +526,7 @@ void TstArmarios::closingSavesNothing() {
 // A click past the text of a partly filled masked box in the branch editor leaves the caret at
 // its first unfilled position: what is typed follows what is there, and is saved so.
 void TstArmarios::clickInMaskedBoxTypesFromFirstFreePosition() {
-    Entorno e(false, semilla());
+    EntornoEditores e(false, semilla());
     TDatos &d = e.d();
     QString mostrado;
     e.respuestas.push([&](QWidget *w) {

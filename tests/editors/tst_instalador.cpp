@@ -102,7 +102,7 @@ private slots:
 };
 
 void TstSeleccion::installerEditorLayout() {
-    Entorno e(false, semilla());
+    EntornoEditores e(false, semilla());
     QStringList grupos, rotulos, campos, titulos, pistas;
     QString casilla;
     Qt::CheckState estado = Qt::Checked;
@@ -160,7 +160,7 @@ void TstSeleccion::installerEditorLayout() {
 }
 
 void TstSeleccion::managerEditorLayout() {
-    Entorno e(false, semilla());
+    EntornoEditores e(false, semilla());
     QStringList titulos, pistas;
     ModalAnswers &respuestas = e.respuestas;
     respuestas.push([&](QWidget *w) {
@@ -207,7 +207,7 @@ void TstSeleccion::chosenRowBecomesTheInstallations() {
     QFETCH(bool, conEnter);
     QFETCH(int, elegido);
     QFETCH(QString, nombre);
-    Entorno e(false, semilla(inicial, inicial));
+    EntornoEditores e(false, semilla(inicial, inicial));
     const Lado l = lado(quien);
     TDatos &d = e.d();
     ModalAnswers &respuestas = e.respuestas;
@@ -238,7 +238,7 @@ void TstSeleccion::noneLeftChoosesZero_data() {
 
 void TstSeleccion::noneLeftChoosesZero() {
     QFETCH(QString, quien);
-    Entorno e(false, {instalador(1, QStringLiteral("ALFA INSTALACIONES")),
+    EntornoEditores e(false, {instalador(1, QStringLiteral("ALFA INSTALACIONES")),
                       gestor(1, QStringLiteral("ARIAS, ANA")),
                       instalacion(10, QStringLiteral("5000000000"), QStringLiteral("N"), 1, 1)});
     const Lado l = lado(quien);
@@ -270,7 +270,7 @@ void TstSeleccion::refusedCloseKeepsWindowOpen_data() {
 
 void TstSeleccion::refusedCloseKeepsWindowOpen() {
     QFETCH(QString, como);
-    Entorno e(false, semilla());
+    EntornoEditores e(false, semilla());
     TDatos &d = e.d();
     ModalAnswers &respuestas = e.respuestas;
     respuestas.push([&](QWidget *w) {
@@ -330,7 +330,7 @@ void TstSeleccion::cancelAfterEditingStillPosts() {
     QFETCH(QString, quien);
     QFETCH(QString, columna);
     QFETCH(QString, guardado);
-    Entorno e(false, semilla());
+    EntornoEditores e(false, semilla());
     const Lado l = lado(quien);
     TDatos &d = e.d();
     ModalAnswers &respuestas = e.respuestas;
@@ -374,7 +374,7 @@ void TstSeleccion::acceptOnSentInstallationShowsLock_data() {
 
 void TstSeleccion::acceptOnSentInstallationShowsLock() {
     QFETCH(QString, quien);
-    Entorno e(false, semilla(1, 1, QStringLiteral("S")));
+    EntornoEditores e(false, semilla(1, 1, QStringLiteral("S")));
     const Lado l = lado(quien);
     TDatos &d = e.d();
     ModalAnswers &respuestas = e.respuestas;
@@ -400,7 +400,7 @@ void TstSeleccion::acceptWithNoInstallationStartsOne_data() {
 
 void TstSeleccion::acceptWithNoInstallationStartsOne() {
     QFETCH(QString, quien);
-    Entorno e(false, semilla(0, 0, QStringLiteral("N"), 0));
+    EntornoEditores e(false, semilla(0, 0, QStringLiteral("N"), 0));
     const Lado l = lado(quien);
     TDatos &d = e.d();
     QVERIFY(d.DSinstalacion().isEmpty());

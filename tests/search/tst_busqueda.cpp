@@ -12,6 +12,7 @@
 #include "search/Busqueda.h"
 #include "search/Ubinstalacion.h"
 #include "tests/common/ModalAnswers.h"
+#include "tests/common/Pdf.h"
 #include "tests/common/TypeText.h"
 #include "tests/common/WindowWait.h"
 #include "tests/common/Entorno.h"
@@ -23,7 +24,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
@@ -193,27 +193,6 @@ int dialogosGuardados() {
 
 const QString kBusqueda = QStringLiteral("TFbinstalacion|Búsqueda de instalaciones");
 const QString kOpciones = QStringLiteral("report::SetupDialog|Opciones");
-
-// Answers the listing's setup dialog: output to a PDF file at `ruta`. `vistaPropuesta` learns
-// whether the dialog came proposing the preview.
-ModalAnswers::Answer aArchivo(const QString &ruta, bool &vistaPropuesta) {
-    return [ruta, &vistaPropuesta](QWidget *w) {
-        vistaPropuesta = hijo<QRadioButton>(w, QStringLiteral("destinoVista"))->isChecked();
-        hijo<QRadioButton>(w, QStringLiteral("destinoArchivo"))->click();
-        hijo<QLineEdit>(w, QStringLiteral("archivo"))->setText(ruta);
-        ModalAnswers::press(QStringLiteral("Aceptar"))(w);
-    };
-}
-
-// The text of a PDF file, as pdftotext reads it.
-QString textoPdf(const QString &ruta) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), ruta, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext falló: %1>")
-            .arg(QString::fromLocal8Bit(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Listado.rav with its report renamed: a project without the report "Listado".
 QString proyectoSinListado(const QTemporaryDir &carpeta) {
@@ -1130,12 +1109,12 @@ void TstBusqueda::listingPrintsTheFilteredRows() {
     QTemporaryDir salida;
     const QString pdf = salida.filePath(QStringLiteral("listado.pdf"));
     bool vistaPropuesta = false;
-    respuestas.push(aArchivo(pdf, vistaPropuesta));
+    respuestas.push(ModalAnswers::toFile(pdf, &vistaPropuesta));
     c.pulsar(c.imprimir);
     QCoreApplication::processEvents();
     QCOMPARE(respuestas.seen, QStringList{kOpciones});
     QVERIFY(vistaPropuesta);
-    const QString texto = textoPdf(pdf);
+    const QString texto = pdfText(pdf);
     QCOMPARE(listados.size(), 4);
     for (const QString &expediente : listados)
         QVERIFY2(texto.contains(expediente), qPrintable(expediente + u'\n' + texto));
@@ -1185,7 +1164,7 @@ void TstBusqueda::listingFailures() {
         respuestas.push(ModalAnswers::ok());
     } else if (caso == QLatin1String("fallo")) {
         const QString ruta = carpeta.filePath(QStringLiteral("no/hay/carpeta.pdf"));
-        respuestas.push(aArchivo(ruta, vistaPropuesta));
+        respuestas.push(ModalAnswers::toFile(ruta, &vistaPropuesta));
         respuestas.push(ModalAnswers::ok());
         // The engine's reason on the line under the message: the file it could not write.
         QSaveFile prueba(ruta);

@@ -7,6 +7,7 @@
 #include "platform/controls/SpeedButton.h"
 #include "search/Ubinstalacion.h"
 #include "tests/common/ModalAnswers.h"
+#include "tests/common/Pdf.h"
 #include "tests/common/TypeText.h"
 #include "tests/common/Entorno.h"
 
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -34,28 +34,6 @@ template <class T = QWidget> T *hijo(QWidget *w, const QString &nombre) {
     if (!c)
         qFatal("no hay control %s", qPrintable(nombre));
     return c;
-}
-
-// Answers the listing's setup dialog: output to a PDF file at `ruta`.
-ModalAnswers::Answer aArchivo(const QString &ruta) {
-    return [ruta](QWidget *w) {
-        hijo<QRadioButton>(w, QStringLiteral("destinoArchivo"))->click();
-        hijo<QLineEdit>(w, QStringLiteral("archivo"))->setText(ruta);
-        ModalAnswers::press(QStringLiteral("Aceptar"))(w);
-    };
-}
-
-// Each page of a PDF file as pdftotext reads it, keeping the layout.
-QStringList paginasPdf(const QString &ruta) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), ruta, QStringLiteral("-")});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        return {QStringLiteral("<pdftotext falló: %1>")
-                    .arg(QString::fromLocal8Bit(p.readAllStandardError()))};
-    QStringList paginas = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
-    if (!paginas.isEmpty() && paginas.back().trimmed().isEmpty())
-        paginas.removeLast();
-    return paginas;
 }
 
 // The line under the title "Listado de instalaciones".
@@ -234,10 +212,10 @@ void TstListado::headerNamesTheSelection() {
     QVERIFY(buscar.isEmpty() || !esperadas.isEmpty());
     QTemporaryDir salida;
     const QString pdf = salida.filePath(QStringLiteral("listado.pdf"));
-    respuestas.push(aArchivo(pdf));
+    respuestas.push(ModalAnswers::toFile(pdf));
     b.imprimir();
     QCOMPARE(respuestas.seen, QStringList{kOpciones});
-    const QStringList paginas = paginasPdf(pdf);
+    const QStringList paginas = pdfPages(pdf);
     QVERIFY(!paginas.isEmpty());
     QStringList listadas;
     for (const QString &pagina : paginas) {
@@ -292,13 +270,13 @@ void TstListado::lastPageGivesTheTotal() {
     const QVariant id = b.w->Qinst.field(QStringLiteral("ID")).value();
     QTemporaryDir salida;
     const QString pdf = salida.filePath(QStringLiteral("listado.pdf"));
-    respuestas.push(aArchivo(pdf));
+    respuestas.push(ModalAnswers::toFile(pdf));
     b.imprimir();
     QCOMPARE(respuestas.seen, QStringList{kOpciones});
     QCOMPARE(b.w->Qinst.recordCount(), filas);
     QCOMPARE(b.w->Qinst.recNo(), fila);
     QCOMPARE(b.w->Qinst.field(QStringLiteral("ID")).value(), id);
-    const QStringList paginas = paginasPdf(pdf);
+    const QStringList paginas = pdfPages(pdf);
     QVERIFY(!paginas.isEmpty());
     QStringList listadas;
     QList<int> porPaginaLeidas;
@@ -356,7 +334,7 @@ void TstListado::faultToldWithItsReason() {
     QTemporaryDir carpeta;
     const int linea = proyectoCambiado(carpeta, antes, despues);
     Busqueda b(e, carpeta.path());
-    respuestas.push(aArchivo(carpeta.filePath(QStringLiteral("listado.pdf"))));
+    respuestas.push(ModalAnswers::toFile(carpeta.filePath(QStringLiteral("listado.pdf"))));
     respuestas.push(ModalAnswers::ok());
     b.imprimir();
     const QString ruta = QDir::toNativeSeparators(carpeta.filePath(QStringLiteral("Listado.rav")));

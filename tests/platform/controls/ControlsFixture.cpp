@@ -8,9 +8,7 @@
 using db::RecordSet;
 
 ControlsFixture::ControlsFixture() {
-    database.databaseName = tdb.connectionString();
-    database.params = tdb.params();
-    database.open();
+    tdb.open(database);
     transaction.start();
 
     gestores = gestoresSet(transaction);

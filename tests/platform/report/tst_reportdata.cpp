@@ -31,7 +31,8 @@ struct Fixture : Entorno {
     report::OutputSystem output;
     report::PdfRenderer pdf;
 
-    explicit Fixture(const QStringList &seed = {}) : Entorno(kDemo, seed) {
+    // Nothing here shows the data module's boxes.
+    explicit Fixture(const QStringList &seed = {}) : Entorno(kDemo, seed, {.cajas = false}) {
         project.setEngine(&output);
         // What the search dialog gives the listing's header.
         project.setParameter("Seleccion", "Todas");
@@ -344,7 +345,6 @@ private:
 
 void TestReportData::initTestCase() {
     QVERIFY(m_dir.isValid());
-    Entorno::cajas = false; // nothing here shows the data module's boxes
 }
 
 void TestReportData::bulletinPdf() {
