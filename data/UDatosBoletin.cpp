@@ -3,12 +3,6 @@
 
 #include "data/UDatos.h"
 
-#include <QScopeGuard>
-
-#include <utility>
-
-using db::RecordSet;
-
 QString TDatos::ExpedienteNoValidoParaEnvio() {
     return QStringLiteral("El número de expediente no es válido.");
 }
@@ -36,12 +30,12 @@ void TDatos::EjecutarInforme(const QString &modo) {
                 enviarBoletin(informe);
             else
                 informe.imprimir();
-        } catch (const db::Abort &) {
-            // The refusal has been shown by whoever raised it.
-        } catch (const db::DatabaseError &e) {
-            informe.mostrarError(e.message());
-        } catch (const std::exception &e) {
-            informe.mostrarError(QString::fromUtf8(e.what()));
+        } catch (const std::exception &) {
+            // Every failure of the run in its error dialog; the silent abort has been told by
+            // whoever raised it.
+            const std::exception_ptr error = std::current_exception();
+            if (!db::isSilent(error))
+                informe.mostrarError(db::userText(error));
         }
     } catch (...) {
         reabrirInstalaciones(id);
@@ -61,22 +55,13 @@ void TDatos::enviarBoletin(InformeView &informe) {
     m_DSinstalacion["FECHA"].setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
     // The post's own handling shows its message and stops silently; the send stops too, and
     // the run's error dialog says so, with the reason.
-    QString fallo;
     try {
-        auto propio = m_DSinstalacion.onPostError;
-        m_DSinstalacion.onPostError = [&fallo, &propio](RecordSet &s, const db::DatabaseError &e) {
-            fallo = e.message();
-            if (propio)
-                propio(s, e);
-        };
-        const auto restaurar =
-            qScopeGuard([this, &propio] { m_DSinstalacion.onPostError = std::move(propio); });
         m_DSinstalacion.post();
-    } catch (const db::Abort &) {
+    } catch (const db::Abort &a) {
         throw db::DatabaseError(
             QStringLiteral("No se ha podido guardar la fecha de envío; el expediente no se ha "
                            "enviado.") +
-            (fallo.isEmpty() ? QString() : QStringLiteral("\n") + fallo));
+            (a.reason().isEmpty() ? QString() : QStringLiteral("\n") + a.reason()));
     }
     const QString pdf = informe.escribirPdf(expediente);
     informe.enviarCorreo(pdf);

@@ -99,7 +99,7 @@ void TDatos::DSinstalacionPostError(RecordSet &, const db::DatabaseError &e) {
                                : QStringLiteral("ERROR: ") + e.message();
     if (m_view)
         m_view->mensaje(texto);
-    throw db::Abort();
+    throw db::Abort(e.message());
 }
 
 void TDatos::DSinstalacionAfterPost(RecordSet &) {

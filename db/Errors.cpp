@@ -33,4 +33,30 @@ Refusal::Kind kindOf(const QList<int> &codes) {
 DatabaseError::DatabaseError(QString message, int code, QList<int> codes, QString constraint)
     : DatabaseError(std::move(message), kindOf(codes), code, codes, std::move(constraint)) {}
 
+QString userText(std::exception_ptr error) {
+    if (!error)
+        return QString();
+    try {
+        std::rethrow_exception(error);
+    } catch (const Abort &) {
+        return QString();
+    } catch (const Refusal &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QString();
+}
+
+bool isSilent(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Abort &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace db

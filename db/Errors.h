@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <exception>
+#include <utility>
 
 namespace db {
 
@@ -73,10 +74,25 @@ public:
         : DatabaseError(std::move(message), Kind::LostConnection, code, std::move(codes), {}) {}
 };
 
-// The silent abort: stops the operation in progress and shows nothing.
+// The silent abort: stops the operation in progress and shows nothing, since whoever raised it
+// has told the user already. `reason` keeps what stopped it, for an operation around it that
+// says more (a send whose date could not be saved).
 class Abort : public std::exception {
 public:
+    Abort() = default;
+    explicit Abort(QString reason) : m_reason(std::move(reason)) {}
     const char *what() const noexcept override { return "Abort"; }
+    const QString &reason() const { return m_reason; }
+
+private:
+    QString m_reason;
 };
+
+// The text a caught exception carries for the user: the message of a refusal (the database's,
+// the rules', the reports', the mail's), else what() read as UTF-8, as every exception of the
+// program writes it. The silent abort has none: an empty text, as has a null pointer.
+QString userText(std::exception_ptr error);
+// Is it the silent abort?
+bool isSilent(std::exception_ptr error);
 
 } // namespace db

@@ -177,7 +177,7 @@ QVariant Field::convert(const QVariant &v) const {
             i = v.toLongLong(&ok);
         }
         if (!ok || i < INT_MIN || i > INT_MAX)
-            throw DatabaseError(invalidValueMessage(m_name), Refusal::Kind::InvalidValue);
+            throw Refusal(invalidValueMessage(m_name), Refusal::Kind::InvalidValue);
         return QVariant(int(i));
     }
     case FieldType::Float: {
@@ -188,14 +188,14 @@ QVariant Field::convert(const QVariant &v) const {
         else
             d = v.toDouble(&ok);
         if (!ok)
-            throw DatabaseError(invalidValueMessage(m_name), Refusal::Kind::InvalidValue);
+            throw Refusal(invalidValueMessage(m_name), Refusal::Kind::InvalidValue);
         return d;
     }
     case FieldType::Blob:
         // Contents given by the program, or a BLOB already in the database.
         if (v.typeId() == QMetaType::QByteArray || v.metaType() == QMetaType::fromType<BlobId>())
             return v;
-        throw DatabaseError(invalidValueMessage(m_name), Refusal::Kind::InvalidValue);
+        throw Refusal(invalidValueMessage(m_name), Refusal::Kind::InvalidValue);
     case FieldType::String:
     case FieldType::FixedChar:
         if (v.typeId() == QMetaType::Double)
@@ -236,7 +236,7 @@ QVariant Field::convert(const QVariant &v) const {
                     return storedDateTime(date, time);
             }
         }
-        throw DatabaseError(invalidValueMessage(m_name), Refusal::Kind::InvalidValue);
+        throw Refusal(invalidValueMessage(m_name), Refusal::Kind::InvalidValue);
     }
     }
     return v;

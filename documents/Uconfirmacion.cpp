@@ -20,15 +20,9 @@ TFconfirmacion::TFconfirmacion(TDatos &datos, QWidget *principal)
 TFconfirmacion::~TFconfirmacion() = default;
 
 TFconfirmacion &TFconfirmacion::guardada(TDatos &datos, QWidget *principal) {
-    TFconfirmacion *d = findWindow<TFconfirmacion>(QLatin1String(Instancia));
-    if (d && &d->m_datos != &datos) {
-        // Kept for another data module: that one is gone from this window's point of view.
-        delete d;
-        d = nullptr;
-    }
-    if (!d)
-        d = new TFconfirmacion(datos, principal);
-    return *d;
+    return *findOrMakeWindow<TFconfirmacion>(
+        [&] { return new TFconfirmacion(datos, principal); },
+        [&](const TFconfirmacion &kept) { return &kept.m_datos == &datos; });
 }
 
 bool TFconfirmacion::preguntar() {

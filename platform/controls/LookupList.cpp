@@ -61,7 +61,7 @@ int LookupList::indexOfKey(const QVariant &key) const {
     if (k) {
         try {
             wanted = k->convert(key);
-        } catch (const db::DatabaseError &) {
+        } catch (const db::Refusal &) {
             return -1; // no key of the list can look like this
         }
     }

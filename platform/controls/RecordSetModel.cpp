@@ -116,7 +116,7 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const {
     case Qt::EditRole:
         try {
             return f->textOf(rs->valueAt(index.row(), *f), role == Qt::DisplayRole);
-        } catch (const db::DatabaseError &) {
+        } catch (const db::Refusal &) {
             return {}; // a lookup that cannot be read shows as empty; painting goes on
         }
     case Qt::TextAlignmentRole: {

@@ -29,17 +29,6 @@ std::unique_ptr<QMessageBox> makeBox(QWidget *parent, QMessageBox::Icon icon, co
     return box;
 }
 
-// The silent abort (db::Abort): whoever raised it has said what was needed.
-bool isSilent(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const db::Abort &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
 } // namespace
 
 QString withFullStop(const QString &msg) {
@@ -65,22 +54,11 @@ void showMessage(QWidget *parent, const QString &msg) {
 }
 
 QString exceptionText(std::exception_ptr error) {
-    if (!error)
-        return QString();
-    try {
-        std::rethrow_exception(error);
-    } catch (const db::Abort &) {
-        return QString();
-    } catch (const db::Refusal &e) { // the database's, the rules', the reports', the mail's
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what()); // the program's exceptions carry UTF-8
-    }
-    return QString();
+    return db::userText(error);
 }
 
 void showException(std::exception_ptr error, QWidget *parent) {
-    if (!error || isSilent(error))
+    if (!error || db::isSilent(error))
         return;
     if (!parent)
         parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()

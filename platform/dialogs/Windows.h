@@ -24,6 +24,17 @@ template <class W, class Make> W *findOrMakeWindow(Make make) {
     return make();
 }
 
+// The same for a window kept for one owner (a data module): a kept window that `fits` refuses
+// was made for an owner that is gone, and is destroyed and made anew.
+template <class W, class Make, class Fits> W *findOrMakeWindow(Make make, Fits fits) {
+    W *w = findWindow<W>(QLatin1String(W::Instancia));
+    if (w && !fits(*w)) {
+        delete w;
+        w = nullptr;
+    }
+    return w ? w : make();
+}
+
 // Moves a window so that its frame, what the user sees, is in the middle of its screen's
 // work area.
 void centerOnScreen(QWidget *window);

@@ -117,7 +117,7 @@ void TestDatabase::Attachment::exec(const QString &sql) {
 QString errorOf(const std::function<void()> &f) {
     try {
         f();
-    } catch (const db::DatabaseError &e) {
+    } catch (const db::Refusal &e) {
         return e.message();
     }
     return QString();

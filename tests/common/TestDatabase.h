@@ -48,5 +48,5 @@ private:
     QString m_path;
 };
 
-// The message of the DatabaseError that f raises; empty when it raises none.
+// The message of the refusal (a DatabaseError among them) that f raises; empty when none.
 QString errorOf(const std::function<void()> &f);
