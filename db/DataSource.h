@@ -9,21 +9,21 @@ class Field;
 class RecordSet;
 class DataSource;
 
+// What a record set tells its data sources, and through them every control bound to it and
+// every record set linked to it: one event for each happening, told once the happening is
+// over (UpdateData and FocusField, requests to controls, before it). A linked record set
+// follows its master on ActiveChanged (opened), DataSetChanged and StateChanged.
 enum class DataEvent {
-    ActiveChanged,  // opened or closed
-    DataSetChanged, // moved, refreshed, a row added or dropped: show everything again
-    StateChanged,   // browse, edit, insert
+    ActiveChanged,  // opened, closed, or opened again (its rows read anew)
+    DataSetChanged, // moved, refreshed, a row added or dropped, an edit or insert over (posted
+                    // or cancelled): show everything again, the state included
+    StateChanged,   // an edit began, on the record as shown
     FieldChanged,   // one field's value (field given)
-    RecordChanged,  // the current record after a post or cancel
+    RecordChanged,  // the current record read again as another desk left it: show its values
     UpdateData,     // before a post: write pending text into the fields
     FocusField,     // put the focus on the control of the field given
-    MasterChanged   // opened, scrolled, edit or insert started, posted, cancelled, refreshed
+    MasterChanged   // not told: linked sets follow the events above; controls may still name it
 };
-
-// What a record set tells the record sets linked to it before it changes its record:
-// settle your pending record (before it moves, posts, or starts an edit or insert), or
-// drop it (before it cancels or refreshes).
-enum class MasterEvent { Settle, Drop };
 
 // Something that listens to a data source: a control, or a record set linked to a master.
 class DataLink {
@@ -34,8 +34,6 @@ public:
     RecordSet *dataSet() const;
 
     virtual void dataEvent(DataEvent event, Field *field) = 0;
-    // Only links of linked record sets act on these.
-    virtual void masterEvent(MasterEvent) {}
 
 private:
     friend class DataSource;
@@ -55,7 +53,6 @@ public:
 
     // Called by the record set.
     void notify(DataEvent event, Field *field = nullptr);
-    void notifyDetails(MasterEvent event);
 
 private:
     friend class DataLink;

@@ -3,11 +3,13 @@
 #include "db/DataSource.h"
 #include "db/Field.h"
 #include "db/RowCodec.h"
+#include "db/RowWriter.h"
 
 #include <QMap>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -107,8 +109,8 @@ public:
     // For grids: the value of a field in any fetched row (lookups computed).
     QVariant valueAt(int row, const Field &field) const;
 
-    // While controls are disabled, data sources and linked record sets hear nothing;
-    // enabling them again tells them once.
+    // While controls are disabled, data sources and linked record sets hear nothing; enabling
+    // them again tells them once.
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return m_disabled > 0; }
@@ -125,17 +127,18 @@ private:
     friend class Field;
     friend class DataSource;
     class MasterLink;
-    class Writer; // saves column by column; see RecordSet.cpp
     struct Row {
-        QByteArray data;        // data fields, compact (see RecordSet.cpp)
+        QByteArray data;        // data fields, compact (see RowCodec.h)
         QVector<QVariant> calc; // calculated fields
     };
 
-    void notify(DataEvent event, Field *field = nullptr);
-    void notifyMoved();
-    void tellDetails(MasterEvent event);
-    enum class Tell { Sources, Nobody };
-    void setState(State state, Tell tell = Tell::Sources);
+    // The one channel to data sources, their controls and linked record sets: each happening
+    // is told once, as it ends (see DataEvent).
+    void tell(DataEvent event, Field *field = nullptr);
+    void setState(State state);
+    // A linked set following its master to another record or state: it reads its rows again.
+    void followMaster();
+    void settleLinkedSets();
     void postRecord();
     Statement &prepared(std::unique_ptr<Statement> &stmt, const QStringList &sql);
     void checkActive() const;
@@ -149,22 +152,31 @@ private:
     bool reopenIfStale();
     void checkWritable() const;
     void bindFields();
+    // Opening and closing without a word to dependents or hooks: the operations that read
+    // the select again tell once what came of it.
+    void readFromStart();
+    void letRowsGo();
+    void runOpenHooks();
     bool fetchRow();
     void setCurrent(int row);
     void runAfterScroll();
     void letEarlierRowsGo();
     void reopenAt(int row);
     void insertAt(bool atEnd);
-    void runStatement(std::unique_ptr<Statement> &stmt, const QStringList &sql,
-                      const QByteArray &record);
-    void fillParams(Statement &stmt, const QByteArray *record);
+    void dropCurrent();
+    RowWriter::Texts texts() const;
+    std::optional<Row> readCurrent();
+    Row withCalc(QByteArray data);
+    void fillSelectParams(Statement &stmt);
+    QVariant selectParam(const QString &name) const;
+    QVariant otherParam(const QString &name, bool old) const;
     void calculate();
     void storeValue(Field &f, const QVariant &value);
     QVariant rowValue(const Row &row, const Field &f) const;
     Row encode(const QVector<QVariant> &values) const;
     QVariant currentValue(const Field &f) const;
     QVariant lookupValue(const Field &f, const QVariant &key) const;
-    QString joined(const QStringList &sql) const;
+    QVariant currentKey() const;
 
     Transaction &m_transaction;
     QString m_name;
@@ -172,13 +184,13 @@ private:
     int m_declaredCount = 0; // fields declared by the program; the rest are per-open defaults
     QMap<QString, QVariant> m_params;
     std::unique_ptr<MasterLink> m_masterLink;
-    std::unique_ptr<Writer> m_writer;
     QList<DataSource *> m_sources;
 
-    std::unique_ptr<Statement> m_select, m_insert, m_modify, m_delete, m_refresh;
+    std::unique_ptr<Statement> m_select;
     rowcodec::RowStore m_store; // the bytes of the rows fetched since the open
     std::vector<Row, rowcodec::LargeAllocator<Row>> m_rows; // after the store: let go first
-    std::vector<Field *> m_dataFields;        // in row order
+    std::vector<Field *> m_dataFields;                      // in row order
+    RowWriter m_writer{m_transaction, m_name, m_dataFields};
     QVector<int> m_columnOf;                  // per data field: its column of the select
     std::vector<rowcodec::ColumnPlan> m_plan; // how a fetched message becomes a row
     QVector<QVariant> m_buffer;               // the record being edited or inserted: data then calc
@@ -187,14 +199,18 @@ private:
 
     State m_state = State::Inactive;
     bool m_modified = false;
-    int m_cur = -1;  // index into m_rows
-    int m_base = 0;  // rows a unidirectional set has let go: the row number of m_rows[0]
+    int m_cur = -1; // index into m_rows
+    int m_base = 0; // rows a unidirectional set has let go: the row number of m_rows[0]
     bool m_unidirectional = false;
     bool m_eof = true, m_bof = true;
     bool m_fetchedAll = false;
     int m_openedOn = 0; // the attachment the rows were read under
     int m_disabled = 0;
-    bool m_pendingNotify = false;
+    // Told while controls were disabled: the event enabling them tells instead.
+    std::optional<DataEvent> m_held;
+    // While an insert fills its new record, dependents hear nothing: they are told once the
+    // record is there, or not at all when the insert is undone.
+    bool m_filling = false;
 };
 
 } // namespace db

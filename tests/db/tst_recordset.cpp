@@ -10,6 +10,8 @@
 
 using namespace db;
 
+Q_DECLARE_METATYPE(db::DataEvent)
+
 namespace {
 
 // Records what a data source tells its controls.
@@ -166,6 +168,8 @@ private slots:
     void linkedSetResolvesBeforeMasterMoves();
     void linkedSetDroppedWhenMasterCancelsOrRefreshes_data();
     void linkedSetDroppedWhenMasterCancelsOrRefreshes();
+    void linkedSetReopensOncePerHappening_data();
+    void linkedSetReopensOncePerHappening();
     void moveThatDoesNotMoveRunsNoHook();
     void newRecordReadsAsNullsElsewhere();
     void hasNextRowReadsAhead();
@@ -566,8 +570,7 @@ void TstRecordSet::locateRunsAfterScrollOnceOnTheFoundRecord() {
     QVERIFY(r.locate("EXPEDIENTE", "E3"));
     QCOMPARE(scrolls, QStringList{"3"});
     QCOMPARE(r["ID"].asInteger(), 3);
-    QCOMPARE(rec.count(DataEvent::DataSetChanged), 1);
-    QCOMPARE(rec.count(DataEvent::MasterChanged), 1);
+    QCOMPARE(rec.events, QList<DataEvent>{DataEvent::DataSetChanged});
     // The linked set followed once, to the found record.
     QCOMPARE(f.armarios->field("INSTALACION").asInteger(), 3);
 }
@@ -731,6 +734,129 @@ void TstRecordSet::linkedSetDroppedWhenMasterCancelsOrRefreshes() {
     QCOMPARE(f.countInDatabase("INSTALACION_ARMARIO"), 2);
     auto b = f.tdb.attach();
     QCOMPARE(b->scalar("select max(N_COLUMNAS) from INSTALACION_ARMARIO").toInt(), 1);
+}
+
+// Every happening of the master is told once: its controls hear one event, and a linked set
+// reads its rows again once, as does a set linked to that one in turn (a count of the
+// cabinets of the same installation, linked to the cabinets).
+void TstRecordSet::linkedSetReopensOncePerHappening_data() {
+    QTest::addColumn<QString>("happening");
+    QTest::addColumn<int>("reopens");
+    QTest::addColumn<DataEvent>("told");
+    QTest::newRow("open") << "open" << 1 << DataEvent::ActiveChanged;
+    QTest::newRow("close") << "close" << 0 << DataEvent::ActiveChanged;
+    QTest::newRow("next") << "next" << 1 << DataEvent::DataSetChanged;
+    QTest::newRow("prior") << "prior" << 1 << DataEvent::DataSetChanged;
+    QTest::newRow("first") << "first" << 1 << DataEvent::DataSetChanged;
+    QTest::newRow("last") << "last" << 1 << DataEvent::DataSetChanged;
+    QTest::newRow("locate") << "locate" << 1 << DataEvent::DataSetChanged;
+    QTest::newRow("edit") << "edit" << 1 << DataEvent::StateChanged;
+    QTest::newRow("edit of a row another desk changed")
+        << "edit changed" << 1 << DataEvent::StateChanged;
+    QTest::newRow("insert") << "insert" << 1 << DataEvent::DataSetChanged;
+    QTest::newRow("post") << "post" << 1 << DataEvent::DataSetChanged;
+    QTest::newRow("post of a new record") << "post new" << 1 << DataEvent::DataSetChanged;
+    QTest::newRow("cancel") << "cancel" << 1 << DataEvent::DataSetChanged;
+    QTest::newRow("cancel of a new record") << "cancel new" << 1 << DataEvent::DataSetChanged;
+    QTest::newRow("refresh") << "refresh" << 1 << DataEvent::DataSetChanged;
+    QTest::newRow("delete") << "delete" << 1 << DataEvent::DataSetChanged;
+    QTest::newRow("a field change") << "field" << 0 << DataEvent::FieldChanged;
+}
+
+void TstRecordSet::linkedSetReopensOncePerHappening() {
+    QFETCH(QString, happening);
+    QFETCH(int, reopens);
+    QFETCH(DataEvent, told);
+    Fixture f;
+    f.addInstalaciones(3, 2);
+    // Each statement reads what other desks have committed, as the program's transaction.
+    f.transaction.commit();
+    f.transaction.isolation = Transaction::Isolation::ReadCommitted;
+    f.transaction.start();
+    RecordSet &r = *f.inst;
+    RecordSet &a = *f.armarios;
+    RecordSet cuenta(f.transaction, QStringLiteral("cuenta"));
+    cuenta.selectSql = {"select count(*) from INSTALACION_ARMARIO",
+                        "where INSTALACION=:INSTALACION"};
+    cuenta.addField("COUNT", FieldType::Integer, 0, true);
+    cuenta.setMasterSource(&f.sArmarios);
+    r.open();
+    a.open();
+    cuenta.open();
+    r.next();
+    QCOMPARE(cuenta["COUNT"].asInteger(), 2);
+    // What each happening starts from.
+    if (happening == "open")
+        r.close();
+    if (happening.startsWith("post") || happening.startsWith("cancel")) {
+        if (happening.endsWith("new")) {
+            r.insert();
+            r["ENVIADO"].setValue("N");
+        } else
+            r.edit();
+        r["EXPEDIENTE"].setValue("E9");
+    }
+    if (happening == "field")
+        r.edit();
+    if (happening == "edit changed")
+        f.tdb.seed({"update INSTALACION set EXPEDIENTE='OTRO' where ID=2"});
+
+    Recorder controls;
+    controls.setDataSource(&f.sInst);
+    Recorder cabinets;
+    cabinets.setDataSource(&f.sArmarios);
+    int opens = 0, countOpens = 0;
+    a.afterOpen = [&](RecordSet &) { ++opens; };
+    cuenta.afterOpen = [&](RecordSet &) { ++countOpens; };
+
+    if (happening == "open")
+        r.open();
+    else if (happening == "close")
+        r.close();
+    else if (happening == "next")
+        r.next();
+    else if (happening == "prior")
+        r.prior();
+    else if (happening == "first")
+        r.first();
+    else if (happening == "last")
+        r.last();
+    else if (happening == "locate")
+        QVERIFY(r.locate("EXPEDIENTE", "E3"));
+    else if (happening.startsWith("edit"))
+        r.edit();
+    else if (happening == "insert")
+        r.insert();
+    else if (happening.startsWith("post"))
+        r.post();
+    else if (happening.startsWith("cancel"))
+        r.cancel();
+    else if (happening == "refresh")
+        r.refresh();
+    else if (happening == "delete")
+        r.remove();
+    else if (happening == "field")
+        r["POTENCIA"].setValue(3.0);
+
+    QCOMPARE(opens, reopens);
+    QCOMPARE(countOpens, reopens);
+    // The master's controls hear the happening once (the edit of a row another desk changed
+    // first shows the row as it is now), besides the request to write their pending text.
+    QList<DataEvent> expected{told};
+    if (happening == "edit changed") {
+        expected.prepend(DataEvent::RecordChanged);
+        QCOMPARE(r["EXPEDIENTE"].asString(), QStringLiteral("OTRO"));
+    }
+    controls.events.removeAll(DataEvent::UpdateData);
+    QCOMPARE(controls.events, expected);
+    // The cabinets' controls hear of each reopening once.
+    QCOMPARE(cabinets.count(DataEvent::ActiveChanged), reopens);
+    QCOMPARE(cabinets.events.size(), reopens);
+    QCOMPARE(controls.count(DataEvent::MasterChanged), 0);
+    if (reopens > 0 && r.active() && !r.isEmpty() && r.state() == State::Browse)
+        QCOMPARE(cuenta["COUNT"].asInteger(),
+                 f.countInDatabase(QStringLiteral("INSTALACION_ARMARIO where INSTALACION=") +
+                                   r["ID"].asString()));
 }
 
 // Next on the last row and Prior on the first do not move, and run no after-scroll hook.
