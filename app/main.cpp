@@ -5,7 +5,7 @@
 #include "platform/dialogs/MessageBoxes.h"
 
 int main(int argc, char **argv) {
-    db::readLocalTimeZoneOnce();
+    const db::LocalTimeZoneOnce zona;
     // Declared first, so it runs last: the windows and the data module are gone by then.
     const db::fb::EngineShutdown engine;
     Aplicacion app(argc, argv);

@@ -56,7 +56,7 @@ int primerasFilas(db::Statement &s, int n) {
 } // namespace
 
 int main(int argc, char **argv) {
-    db::readLocalTimeZoneOnce(); // as the program starts
+    const db::LocalTimeZoneOnce zone; // as the program starts
     QCoreApplication app(argc, argv);
     const bench::Target target = bench::target(argc, argv);
     VistaSinVentana vista; // the data module's boxes go to stderr

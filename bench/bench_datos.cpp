@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 
 int main(int argc, char **argv) {
-    db::readLocalTimeZoneOnce(); // as the program starts
+    const db::LocalTimeZoneOnce zone; // as the program starts
     QCoreApplication app(argc, argv);
     TDatos datos;
     const bench::Target target = bench::target(argc, argv);

@@ -449,7 +449,7 @@ void Bench::print(const std::vector<Link> &links) const {
 } // namespace
 
 int main(int argc, char **argv) {
-    db::readLocalTimeZoneOnce(); // as the program starts
+    const db::LocalTimeZoneOnce zone; // as the program starts
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

@@ -96,7 +96,7 @@ void resetPeak() {
 } // namespace
 
 int main(int argc, char **argv) {
-    db::readLocalTimeZoneOnce(); // as the program starts
+    const db::LocalTimeZoneOnce zone; // as the program starts
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toUtf8());
     QApplication app(argc, argv);
     const bench::Target target = bench::target(argc, argv);

@@ -63,7 +63,7 @@ bool startUp(TFinstalacion &window, TDatos &datos, const QString &database,
 } // namespace
 
 int main(int argc, char **argv) {
-    db::readLocalTimeZoneOnce(); // as the program starts
+    const db::LocalTimeZoneOnce zone; // as the program starts
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const bench::Target target = bench::target(argc, argv);
     const QString &database = target.database;

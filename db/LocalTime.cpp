@@ -5,11 +5,18 @@
 
 namespace db {
 
-void readLocalTimeZoneOnce() {
+LocalTimeZoneOnce::LocalTimeZoneOnce() {
     if (std::getenv("TZ"))
         return;
     // The leading colon names a file; Qt reads ":/etc/localtime" as the system zone too.
-    ::setenv("TZ", ":/etc/localtime", 0);
+    m_set = ::setenv("TZ", ":/etc/localtime", 0) == 0;
+    ::tzset();
+}
+
+LocalTimeZoneOnce::~LocalTimeZoneOnce() {
+    if (!m_set)
+        return;
+    ::unsetenv("TZ");
     ::tzset();
 }
 

@@ -9,8 +9,20 @@
 
 namespace db {
 
-// When TZ is unset, sets it to the machine's zone file. Call first thing in main(), before
-// any thread starts (the environment is not thread-safe); a TZ already set is kept.
-void readLocalTimeZoneOnce();
+// While it lives, TZ names the machine's zone file when it was unset; a TZ already set is kept.
+// Made first thing in main(), before any thread starts (the environment is not thread-safe),
+// and kept for the life of the program; on destruction TZ is unset again if it set it.
+class LocalTimeZoneOnce {
+public:
+    LocalTimeZoneOnce();
+    ~LocalTimeZoneOnce();
+    LocalTimeZoneOnce(const LocalTimeZoneOnce &) = delete;
+    LocalTimeZoneOnce &operator=(const LocalTimeZoneOnce &) = delete;
+
+    bool setsZone() const { return m_set; } // false when TZ was set before
+
+private:
+    bool m_set = false;
+};
 
 } // namespace db

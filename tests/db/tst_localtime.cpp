@@ -26,18 +26,26 @@ private slots:
         const QString shownBefore =
             QDateTime::fromMSecsSinceEpoch(before.last()).toString(Qt::ISODate);
 
-        db::readLocalTimeZoneOnce();
-        QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
-        QCOMPARE(QTimeZone::systemTimeZoneId(), zoneBefore);
-        for (int h = 0; h < 365 * 24; ++h)
-            QCOMPARE(start.addSecs(qint64(h) * 3600).toMSecsSinceEpoch(), before[h]);
-        QCOMPARE(QDateTime::fromMSecsSinceEpoch(before.last()).toString(Qt::ISODate),
-                 shownBefore);
+        {
+            const db::LocalTimeZoneOnce zone;
+            QVERIFY(zone.setsZone());
+            QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+            QCOMPARE(QTimeZone::systemTimeZoneId(), zoneBefore);
+            for (int h = 0; h < 365 * 24; ++h)
+                QCOMPARE(start.addSecs(qint64(h) * 3600).toMSecsSinceEpoch(), before[h]);
+            QCOMPARE(QDateTime::fromMSecsSinceEpoch(before.last()).toString(Qt::ISODate),
+                     shownBefore);
+        }
+        // Gone with its owner: the process is as it found it.
+        QVERIFY(!qEnvironmentVariableIsSet("TZ"));
     }
 
     void aZoneAlreadyChosenIsKept() {
         qputenv("TZ", "Europe/Madrid");
-        db::readLocalTimeZoneOnce();
+        {
+            const db::LocalTimeZoneOnce zone;
+            QVERIFY(!zone.setsZone());
+        }
         QCOMPARE(qgetenv("TZ"), QByteArray("Europe/Madrid"));
         // 29 March 2026, 03:30 in Madrid is summer time: 01:30 UTC.
         QCOMPARE(QDateTime(QDate(2026, 3, 29), QTime(3, 30)).toUTC().time(), QTime(1, 30));
