@@ -7,7 +7,7 @@
 #include "platform/controls/DBMemo.h"
 #include "platform/controls/DBNavigator.h"
 #include "platform/controls/DBRadioGroup.h"
-#include "platform/controls/DBTexto.h"
+#include "platform/controls/DBText.h"
 
 namespace platform {
 

@@ -8,10 +8,10 @@ namespace platform {
 
 // A label that shows one field of the current record of its data source, as the field
 // displays it, and follows the record as it moves or changes.
-class DBTexto : public QLabel {
+class DBText : public QLabel {
     Q_OBJECT
 public:
-    explicit DBTexto(QWidget *parent = nullptr);
+    explicit DBText(QWidget *parent = nullptr);
 
     void setDataSource(db::DataSource *source) { m_link.setSource(source); }
     void setDataField(const QString &name) { m_link.setFieldName(name); }
