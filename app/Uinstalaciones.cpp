@@ -2,6 +2,7 @@
 #include "ui_Uinstalaciones.h"
 
 #include "app/Iconos.h"
+#include "app/PestanaEnvios.h"
 #include "app/StBrowser.h"
 #include "data/UDatos.h"
 #include "documents/Documentos.h"
@@ -25,6 +26,7 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -282,6 +284,11 @@ void TFinstalacion::moveEvent(QMoveEvent *event) {
 void TFinstalacion::enlazarDatos(TDatos &datos) {
     m_datos = &datos;
     datos.setView(this);
+    // The sends of the installation, after the four tabs of the dossier.
+    if (!m_envios) {
+        m_envios = new PestanaEnvios(datos, [this] { return m_configuracion.directory(); });
+        ui->PageControl1->addTab(m_envios, QStringLiteral("En&víos"));
+    }
     // Each control with its field; upper-case entry where free text is typed.
     platform::bind(datos.Sinstalacion(), {
                                            {ui->DBNavigator1},
@@ -494,6 +501,10 @@ void TFinstalacion::PageControl1Change(int index) {
         break;
     case 3:
         ui->DBGrid3->setFocus();
+        break;
+    case 4:
+        if (m_envios)
+            m_envios->GridEnvios->setFocus();
         break;
     default:
         break;

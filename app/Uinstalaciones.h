@@ -49,6 +49,7 @@
 
 class QKeyEvent;
 class QScrollArea;
+class PestanaEnvios;
 class StBrowser;
 class TDatos;
 
@@ -120,5 +121,6 @@ private:
     TDatos *m_datos = nullptr;
     bool m_medida = false;                   // the size was fixed on the shown controls
     QMargins m_marco;                        // the window system's frame it was fixed for
+    PestanaEnvios *m_envios = nullptr; // the fifth tab, made with the data module
     QScrollArea *m_desplazamiento = nullptr; // only on a screen lower than the form
 };

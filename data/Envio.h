@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -32,4 +33,15 @@ struct Envio {
     static QString letra(Resultado r);
     // Its words, as the history shows them: "Enviado", "Rechazado por el servidor", "Fallido".
     static QString texto(const QString &letra);
+};
+
+// A send as the history lists it.
+struct EnvioVisto {
+    int id = 0;
+    QString expediente; // as it went
+    QDateTime momento;
+    QString destinatario; // "name <address>"
+    QString resultado;    // E, R or F
+    QString motivo;
+    bool conPdf = false;
 };

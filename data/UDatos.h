@@ -11,6 +11,7 @@
 // The data module: the connection, its one transaction, every record set and list of the
 // program, and the rules on their data.
 struct Envio;
+struct EnvioVisto;
 
 class TDatos {
 public:
@@ -55,6 +56,12 @@ public:
     // not; a refused mark passes on as Abort, the row kept.
     void RegistrarIntento(const Envio &envio);
     void RegistrarEnvioYMarcar(const Envio &envio);
+    // The sends of an installation, newest first, as every desk has committed them.
+    QList<EnvioVisto> Envios(int instalacion);
+    // The bulletin PDF of send `envio`, byte for byte as it went; empty when none was kept.
+    QByteArray PdfEnviado(int envio);
+    // The newest send of an installation that the server accepted; 0 when there is none.
+    int UltimoEnvioAceptado(int instalacion);
     // Attaches a file by its full path to the current installation; a path longer than
     // the column is refused with a message and nothing is stored.
     void Adjuntar(const QString &ruta);

@@ -130,3 +130,45 @@ void TDatos::RegistrarEnvioYMarcar(const Envio &envio) {
         throw db::Refusal(kNoRegistrado + u'\n' + e.message());
     }
 }
+
+QList<EnvioVisto> TDatos::Envios(int instalacion) {
+    db::Statement st(m_IBTrans);
+    st.prepare(QStringLiteral(
+        "select ID, EXPEDIENTE, MOMENTO, DESTINATARIO_NOMBRE, DESTINATARIO_CORREO, RESULTADO, "
+        "MOTIVO, iif(PDF is null, 0, 1) from INSTALACION_ENVIOS where INSTALACION = :INSTALACION "
+        "order by MOMENTO desc, ID desc"));
+    st.setParam(QStringLiteral("INSTALACION"), instalacion);
+    st.openCursor();
+    QList<EnvioVisto> out;
+    while (st.fetch()) {
+        EnvioVisto e;
+        e.id = st.value(0).toInt();
+        e.expediente = st.value(1).toString();
+        e.momento = st.value(2).toDateTime();
+        const QString nombre = st.value(3).toString();
+        const QString correo = st.value(4).toString();
+        e.destinatario = nombre.isEmpty() ? correo : nombre + QStringLiteral(" <") + correo + u'>';
+        e.resultado = st.value(5).toString();
+        e.motivo = st.value(6).toString();
+        e.conPdf = st.value(7).toInt() != 0;
+        out << e;
+    }
+    return out;
+}
+
+QByteArray TDatos::PdfEnviado(int envio) {
+    db::Statement st(m_IBTrans);
+    st.prepare(QStringLiteral("select PDF from INSTALACION_ENVIOS where ID = :ID"));
+    st.setParam(QStringLiteral("ID"), envio);
+    st.execute();
+    return st.blob(0);
+}
+
+int TDatos::UltimoEnvioAceptado(int instalacion) {
+    db::Statement st(m_IBTrans);
+    st.prepare(QStringLiteral("select first 1 ID from INSTALACION_ENVIOS where INSTALACION = "
+                              ":INSTALACION and RESULTADO = 'E' order by MOMENTO desc, ID desc"));
+    st.setParam(QStringLiteral("INSTALACION"), instalacion);
+    st.openCursor();
+    return st.fetch() ? st.value(0).toInt() : 0;
+}

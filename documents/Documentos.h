@@ -16,5 +16,7 @@ void imprimirBoletin(TDatos &datos, QWidget *ventanaPrincipal, const QString &di
 
 // The e-mail button email: the same, then the send of the current installation (TDatos::
 // EjecutarInforme "email"): confirmation, FECHA, the bulletin PDF in `impresos`, the mail.
+// On an installation already sent, whose send is refused, the error dialog offers "Ver
+// justificante": the receipt of its last send the server accepted.
 void enviarPorCorreo(TDatos &datos, QWidget *ventanaPrincipal, const QString &directorio,
                      const QString &impresos);

@@ -24,16 +24,19 @@ QString HojaExpediente::asunto() const {
     return QStringLiteral("Trelmavondis - Hoja Expte.:  ") + expediente;
 }
 
+QString HojaExpediente::localizacion() const {
+    return provincia + u' ' + municipio + QStringLiteral(" - ") + entidad + QStringLiteral(" - ") +
+           calle + QStringLiteral(", ") + portal + u' ' + tipoBis + u' ' + bis +
+           QStringLiteral(", ") + escalera + u' ' + piso + u' ' + puerta + QStringLiteral(" (") +
+           codigoPostal + u')';
+}
+
 QStringList HojaExpediente::lineas(const QLocale &locale) const {
     QStringList l;
     l << QStringLiteral("Tipo de suministro: ") + tipoSuministro << QString();
     l << QStringLiteral("Potencia: ") + conMiles(potencia.toDouble(), locale) + QStringLiteral("kW")
       << QString();
-    l << QStringLiteral("Localización: ") + provincia + u' ' + municipio + QStringLiteral(" - ") +
-             entidad + QStringLiteral(" - ") + calle + QStringLiteral(", ") + portal + u' ' +
-             tipoBis + u' ' + bis + QStringLiteral(", ") + escalera + u' ' + piso + u' ' + puerta +
-             QStringLiteral(" (") + codigoPostal + u')'
-      << QString();
+    l << QStringLiteral("Localización: ") + localizacion() << QString();
     l << QStringLiteral("Instalador autorizado: ") + instalador;
     if (!adjuntos.isEmpty()) {
         l << QString() << QStringLiteral("Adjuntos:");

@@ -27,6 +27,9 @@ struct HojaExpediente {
     QList<Adjunto> adjuntos; // in their order by ID
 
     QString asunto() const;
+    // Where the installation is, as the mail's "Localización:" line writes it after its label:
+    // province code, municipality, entity, street and number..., the postal code in brackets.
+    QString localizacion() const;
     // The body, line by line (an empty entry is an empty line), numbers with `locale`.
     QStringList lineas(const QLocale &locale) const;
 };

@@ -7,7 +7,10 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
+
+class QPushButton;
 
 namespace Ui {
 class TFerror;
@@ -21,11 +24,21 @@ class TFerror : public QDialog {
 public:
     static constexpr const char *Instancia = "Ferror";
 
-    TFerror(const QString &mensaje, QWidget *parent = nullptr);
+    // What the user may do from the error besides closing it: a button before "&Cerrar"
+    // that runs `hacer` and leaves the dialog open (a failure of it shows in the error box).
+    struct Accion {
+        QString texto;
+        std::function<void()> hacer;
+    };
+
+    TFerror(const QString &mensaje, QWidget *parent = nullptr, const Accion &accion = {});
     ~TFerror() override;
 
     // Creates one for `mensaje`, shows it modally and frees it when the user closes it.
-    static void mostrar(QWidget *parent, const QString &mensaje);
+    static void mostrar(QWidget *parent, const QString &mensaje, const Accion &accion = {});
+
+    // The button of the action; null without one.
+    QPushButton *BotonAccion = nullptr;
 
 private:
     std::unique_ptr<Ui::TFerror> ui;

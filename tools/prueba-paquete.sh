@@ -268,6 +268,9 @@ dpkg-deb -f "$paquete" Depends | tr ',' '\n' | while read -r grupo; do
     done
     [ -n "$ok" ] || fallo "dependencia sin instalar: $grupo"
 done
+# The viewer of a sent bulletin draws it with poppler's Qt 6 binding.
+dpkg-deb -f "$paquete" Depends | grep -q 'libpoppler-qt6' ||
+    fallo "el paquete no depende de libpoppler-qt6 (el visor del PDF enviado)"
 echo "Dependencias instaladas: $(dpkg-deb -f "$paquete" Depends)"
 
 # What the package holds.
@@ -280,6 +283,7 @@ for f in usr/bin/trelmavondis usr/bin/trelmavondis-creardb usr/bin/trelmavondis-
     usr/share/icons/hicolor/48x48/apps/trelmavondis.png \
     usr/share/metainfo/es.nirvelo.trelmavondis.metainfo.xml \
     usr/share/trelmavondis/reports/Trelmavondis.rav usr/share/trelmavondis/reports/Listado.rav \
+    usr/share/trelmavondis/reports/Justificante.rav \
     usr/share/trelmavondis/reports/FORMATO.md etc/xdg/Nirvelo/Trelmavondis.conf; do
     [ -s "$raiz/$f" ] || fallo "falta /$f en el paquete"
 done

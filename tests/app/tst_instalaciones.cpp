@@ -2,6 +2,7 @@
 // real database with the demo data.
 
 #include "app/Aplicacion.h"
+#include "app/PestanaEnvios.h"
 #include "app/StBrowser.h"
 #include "app/Uinstalaciones.h"
 #include "data/UDatos.h"
@@ -28,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -159,6 +161,7 @@ private slots:
     void tabChangeFocusesGrid();
 
     void attachStoresPathAndCommits();
+    void sendsTabListsTheInstallationsSends();
     void attachCancelledStoresNothing();
     void attachOverLongPathIsRefused();
     void attachOnSentInstallationIsRefused();
@@ -311,9 +314,10 @@ void TstInstalaciones::windowFrameTabsAndGrids() {
     const QStringList pestanas = {QStringLiteral("   &Datos de la instalación   "),
                                   QStringLiteral("   Cojuntos de &Medida/Armarios   "),
                                   QStringLiteral("   Derivaciones &Individuales   "),
-                                  QStringLiteral("Archivos &Adjuntos")};
-    QCOMPARE(tabs->count(), 4);
-    for (int i = 0; i < 4; ++i)
+                                  QStringLiteral("Archivos &Adjuntos"),
+                                  QStringLiteral("En&víos")};
+    QCOMPARE(tabs->count(), 5);
+    for (int i = 0; i < 5; ++i)
         QCOMPARE(tabs->tabText(i), pestanas[i]);
 
     const auto titulos = [&](const char *grid) {
@@ -978,6 +982,7 @@ void TstInstalaciones::tabChangeFocusesGrid_data() {
     QTest::newRow("Alt+M") << int(Qt::Key_M) << 1 << "DBGrid1";
     QTest::newRow("Alt+I") << int(Qt::Key_I) << 2 << "DBGrid2";
     QTest::newRow("Alt+A") << int(Qt::Key_A) << 3 << "DBGrid3";
+    QTest::newRow("Alt+V") << int(Qt::Key_V) << 4 << "GridEnvios";
     QTest::newRow("Alt+D") << int(Qt::Key_D) << 0 << "";
 }
 
@@ -1027,6 +1032,69 @@ void TstInstalaciones::attachStoresPathAndCommits() {
                                .arg(kUltima)
                                .arg(ruta)),
              1);
+}
+
+// The fifth tab: the current installation's sends as every desk committed them, newest first,
+// following the installation while it shows; the PDF of one saved byte for byte.
+void TstInstalaciones::sendsTabListsTheInstallationsSends() {
+    Ventana v;
+    QVERIFY(v.activa);
+    const QString insertar = QStringLiteral(
+        "insert into INSTALACION_ENVIOS (ID, INSTALACION, EXPEDIENTE, MOMENTO, "
+        "DESTINATARIO_NOMBRE, DESTINATARIO_CORREO, RESULTADO, MOTIVO, PDF) values "
+        "(%1, %2, 'X', '%3', 'GARCÍA', 'g@ejemplo.es', '%4', '%5', %6)");
+    // Seeded by another desk once the window is up.
+    v.tdb.seed({insertar.arg(1).arg(kUltima).arg("2025-03-01 10:00:00", "F",
+                                                   "No hay conexión con el servidor de correo",
+                                                   "null"),
+                insertar.arg(2).arg(kUltima).arg("2025-03-02 11:30:05", "E",
+                                                   "Enviado sin más", "x'255044462D0A00FF0D'"),
+                insertar.arg(3).arg(kCompleta).arg("2025-03-03 09:00:00", "R",
+                                                     "El servidor de correo ha rechazado el "
+                                                     "destinatario",
+                                                     "null")});
+    v.ir(kUltima);
+    auto *tabs = v.hijo<QTabWidget>(QStringLiteral("PageControl1"));
+    tabs->setCurrentIndex(4);
+    auto *pestana = v.hijo<PestanaEnvios>(QStringLiteral("TabSheet5"));
+    QTableWidget *grid = pestana->GridEnvios;
+    const auto filas = [&] {
+        QStringList out;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QStringList celdas;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                celdas << grid->item(r, c)->text();
+            out << celdas.join(u'|');
+        }
+        return out;
+    };
+    QCOMPARE(filas(), QStringList({"02/03/2025 11:30:05|GARCÍA <g@ejemplo.es>|Enviado|Enviado "
+                                   "sin más",
+                                   "01/03/2025 10:00:00|GARCÍA <g@ejemplo.es>|Fallido|No hay "
+                                   "conexión con el servidor de correo"}));
+    // Another installation while the tab shows: its own sends.
+    v.ir(kCompleta);
+    QCOMPARE(filas(), QStringList({"03/03/2025 09:00:00|GARCÍA <g@ejemplo.es>|Rechazado por el "
+                                   "servidor|El servidor de correo ha rechazado el destinatario"}));
+    v.ir(kUltima);
+    QCOMPARE(filas().size(), 2);
+
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("enviado.pdf"));
+    grid->selectRow(0);
+    QVERIFY(pestana->guardarPdf(ruta));
+    QFile guardado(ruta);
+    QVERIFY(guardado.open(QIODevice::ReadOnly));
+    QCOMPARE(guardado.readAll(), QByteArray::fromHex("255044462D0A00FF0D"));
+    // The failed attempt kept no PDF: said so, no file written.
+    ModalAnswers modal;
+    modal.push(ModalAnswers::ok());
+    grid->selectRow(1);
+    const QString otra = carpeta.filePath(QStringLiteral("otro.pdf"));
+    QVERIFY(!pestana->guardarPdf(otra));
+    QCOMPARE(modal.seen.size(), 1);
+    QVERIFY2(modal.seen[0].contains(QStringLiteral("no se guardó el PDF")), qPrintable(modal.seen[0]));
+    QVERIFY(!QFile::exists(otra));
 }
 
 void TstInstalaciones::attachCancelledStoresNothing() {

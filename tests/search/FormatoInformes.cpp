@@ -4,6 +4,7 @@
 #include "db/Field.h"
 #include "db/RecordSet.h"
 #include "documents/Boletin.h"
+#include "documents/Justificante.h"
 #include "search/Ubinstalacion.h"
 #include "tests/common/Entorno.h"
 
@@ -26,6 +27,10 @@ const QHash<QString, QString> &descripciones() {
         {"RVDinstalador", "El instalador de esa instalación (una fila)."},
         {"RVqlinst", "Las instalaciones que muestra la búsqueda, una por fila, en su orden (por "
                      "`ID`) y con la selección que tenga la búsqueda al imprimir."},
+        {"RVDenvio", "El envío del justificante (una fila): lo que guardó el envío y, de su "
+                     "instalación, el solicitante y la localización como están ahora."},
+        {"RVDenvioadjuntos", "Los archivos de ese envío, uno por fila, en el orden del mensaje "
+                             "(el boletín el último), con su tamaño y su huella SHA-256."},
     };
     return d;
 }
@@ -122,17 +127,20 @@ QString seccionGenerada() {
     Entorno e(kDemo);
     Boletin boletin(e.d(), nullptr);
     TFbinstalacion busqueda(e.d(), nullptr);
+    Justificante justificante(e.d(), nullptr);
     QString s;
     for (const auto &[nombre, conjunto] : boletin.RVP.connections())
         s += tabla(nombre, QStringLiteral("boletín, `Trelmavondis.rav`"), *conjunto);
     for (const auto &[nombre, conjunto] : busqueda.RVP.connections())
         s += tabla(nombre, QStringLiteral("listado, `Listado.rav`"), *conjunto);
+    for (const auto &[nombre, conjunto] : justificante.RVP.connections())
+        s += tabla(nombre, QStringLiteral("justificante, `Justificante.rav`"), *conjunto);
     s += QStringLiteral("### Parámetros del listado (`Listado.rav`)\n\n"
                         "| parámetro | qué dice |\n|---|---|\n");
     for (const QString &p : busqueda.RVP.parameterNames())
         s += QStringLiteral("| `%1` | %2 |\n")
                  .arg(p, parametros().value(p, QStringLiteral("(sin descripción)")));
-    s += QStringLiteral("\nEl boletín no tiene parámetros.\n");
+    s += QStringLiteral("\nEl boletín y el justificante no tienen parámetros.\n");
     return s;
 }
 
