@@ -56,7 +56,8 @@ PestanaEnvios::PestanaEnvios(TDatos &datos, std::function<QString()> directorio,
     auto *capa = new QVBoxLayout(this);
     capa->addWidget(GridEnvios);
     capa->addLayout(botones);
-    connect(BotonVerPdf, &QPushButton::clicked, this, [this] { atrapar(this, [this] { verPdf(); }); });
+    connect(BotonVerPdf, &QPushButton::clicked, this,
+            [this] { atrapar(this, [this] { verPdf(); }); });
     connect(BotonGuardarPdf, &QPushButton::clicked, this,
             [this] { atrapar(this, [this] { BotonGuardarPdfClick(); }); });
     connect(BotonJustificante, &QPushButton::clicked, this,
@@ -158,7 +159,8 @@ void PestanaEnvios::imprimirJustificante() {
         showMessage(this, kElijaEnvio);
         return;
     }
-    Justificante::guardado(m_datos, window()).imprimir(m_directorio ? m_directorio() : QString(), id);
+    Justificante::guardado(m_datos, window())
+        .imprimir(m_directorio ? m_directorio() : QString(), id);
 }
 
 void PestanaEnvios::BotonGuardarPdfClick() {
@@ -168,11 +170,11 @@ void PestanaEnvios::BotonGuardarPdfClick() {
         return;
     }
     const QTableWidgetItem *celda = GridEnvios->item(GridEnvios->currentRow(), 0);
-    const QString propuesto = QStringLiteral("Exp%1-enviado.pdf")
-                                  .arg(celda->data(Qt::UserRole + 1).toString().trimmed());
-    const QString ruta = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Guardar el PDF enviado"), propuesto,
-        QStringLiteral("Documentos PDF (*.pdf)"));
+    const QString propuesto =
+        QStringLiteral("Exp%1-enviado.pdf").arg(celda->data(Qt::UserRole + 1).toString().trimmed());
+    const QString ruta =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Guardar el PDF enviado"), propuesto,
+                                     QStringLiteral("Documentos PDF (*.pdf)"));
     if (!ruta.isEmpty())
         guardarPdf(ruta);
 }

@@ -33,15 +33,16 @@ VistaPdf::VistaPdf(const QByteArray &pdf, const QString &titulo, QWidget *parent
     columna->setSpacing(12);
     for (int i = 0; i < documento->numPages(); ++i) {
         const std::unique_ptr<Poppler::Page> pagina = documento->page(i);
-        QImage imagen = pagina ? pagina->renderToImage(kPuntosPorPulgada, kPuntosPorPulgada)
-                               : QImage();
+        QImage imagen =
+            pagina ? pagina->renderToImage(kPuntosPorPulgada, kPuntosPorPulgada) : QImage();
         if (imagen.isNull())
             throw db::Refusal(
                 QStringLiteral("No se ha podido dibujar la página %1 del PDF enviado.").arg(i + 1));
         auto *hoja = new QLabel;
         hoja->setObjectName(QStringLiteral("Pagina%1").arg(i + 1));
         hoja->setPixmap(QPixmap::fromImage(imagen));
-        hoja->setAccessibleName(QStringLiteral("Página %1 de %2").arg(i + 1).arg(documento->numPages()));
+        hoja->setAccessibleName(
+            QStringLiteral("Página %1 de %2").arg(i + 1).arg(documento->numPages()));
         hoja->setFrameShape(QFrame::Box);
         columna->addWidget(hoja, 0, Qt::AlignHCenter);
         m_paginas << std::move(imagen);
@@ -53,7 +54,8 @@ VistaPdf::VistaPdf(const QByteArray &pdf, const QString &titulo, QWidget *parent
     Desplazamiento->setAlignment(Qt::AlignHCenter);
     Desplazamiento->setBackgroundRole(QPalette::Dark);
     auto *botones = new QDialogButtonBox(this);
-    QPushButton *cerrar = botones->addButton(QStringLiteral("&Cerrar"), QDialogButtonBox::RejectRole);
+    QPushButton *cerrar =
+        botones->addButton(QStringLiteral("&Cerrar"), QDialogButtonBox::RejectRole);
     cerrar->setObjectName(QStringLiteral("BotonCerrar"));
     connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *capa = new QVBoxLayout(this);
@@ -63,8 +65,8 @@ VistaPdf::VistaPdf(const QByteArray &pdf, const QString &titulo, QWidget *parent
     // The width of a page, and as tall as the screen allows.
     const QRect pantalla = (parent ? parent->screen() : screen())->availableGeometry();
     const int ancho = m_paginas.first().width() + 60;
-    resize(qMin(ancho, pantalla.width() - 40), qMin(m_paginas.first().height() + 80,
-                                                   pantalla.height() * 9 / 10));
+    resize(qMin(ancho, pantalla.width() - 40),
+           qMin(m_paginas.first().height() + 80, pantalla.height() * 9 / 10));
 }
 
 VistaPdf::~VistaPdf() = default;

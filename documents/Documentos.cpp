@@ -36,10 +36,11 @@ public:
         QWidget *principal = m_principal;
         const QString directorio = m_directorio;
         const int envio = m_envio;
-        TFerror::mostrar(m_principal, mensaje,
-                         {QStringLiteral("&Ver justificante"), [&datos, principal, directorio, envio] {
-                              Justificante::guardado(datos, principal).imprimir(directorio, envio);
-                          }});
+        TFerror::mostrar(
+            m_principal, mensaje,
+            {QStringLiteral("&Ver justificante"), [&datos, principal, directorio, envio] {
+                 Justificante::guardado(datos, principal).imprimir(directorio, envio);
+             }});
     }
 
 private:

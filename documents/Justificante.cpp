@@ -65,9 +65,9 @@ Justificante::Justificante(TDatos &datos, QWidget *principal)
     Qenvio.addField(QStringLiteral("MOMENTO"), FieldType::DateTime).displayFormat =
         QStringLiteral("dd/mm/yyyy hh:nn:ss");
     Qenvio.addField(QStringLiteral("USUARIO"), T, 63);
-    for (const char *campo : {"PUESTO", "REMITENTE_NOMBRE", "REMITENTE_CORREO",
-                              "DESTINATARIO_NOMBRE", "DESTINATARIO_CORREO", "ASUNTO", "MESSAGE_ID",
-                              "SERVIDOR"})
+    for (const char *campo :
+         {"PUESTO", "REMITENTE_NOMBRE", "REMITENTE_CORREO", "DESTINATARIO_NOMBRE",
+          "DESTINATARIO_CORREO", "ASUNTO", "MESSAGE_ID", "SERVIDOR"})
         Qenvio.addField(QLatin1String(campo), T, 250);
     Qenvio.addField(QStringLiteral("RESPUESTA"), T, 1000);
     Qenvio.addField(QStringLiteral("RESULTADO"), FieldType::FixedChar, 1);

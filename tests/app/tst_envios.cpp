@@ -86,9 +86,12 @@ struct Archivos {
         return ruta;
     }
     QStringList semilla() const {
-        return {QStringLiteral("update INSTALACION_ADJUNTOS set DIRECCION='%1' where ID=4").arg(memoria),
-                QStringLiteral("update INSTALACION_ADJUNTOS set DIRECCION='%1' where ID=5").arg(fachada),
-                QStringLiteral("update INSTALACION set LOCALIZA_TIPOBIS=1, LOCALIZA_BIS='A' where ID=3")};
+        return {QStringLiteral("update INSTALACION_ADJUNTOS set DIRECCION='%1' where ID=4")
+                    .arg(memoria),
+                QStringLiteral("update INSTALACION_ADJUNTOS set DIRECCION='%1' where ID=5")
+                    .arg(fachada),
+                QStringLiteral(
+                    "update INSTALACION set LOCALIZA_TIPOBIS=1, LOCALIZA_BIS='A' where ID=3")};
     }
 };
 
@@ -133,19 +136,18 @@ struct EntornoEnvios : Archivos, Entorno {
                 return correo->file(QStringLiteral("part-%1.bin").arg(i));
         return {};
     }
-    QString salidaPdf(const QString &nombre) const {
-        return QDir(salida.path()).filePath(nombre);
-    }
+    QString salidaPdf(const QString &nombre) const { return QDir(salida.path()).filePath(nombre); }
 };
 
 // Rows of the record of sends put in by another desk: ID, installation, moment, result,
 // Message-ID.
 QString filaEnvio(int id, int instalacion, const char *momento, const char *resultado,
                   const char *messageId) {
-    return QStringLiteral("insert into INSTALACION_ENVIOS (ID, INSTALACION, EXPEDIENTE, MOMENTO, "
-                          "REMITENTE_CORREO, DESTINATARIO_CORREO, MESSAGE_ID, RESPUESTA, RESULTADO, "
-                          "MOTIVO) values (%1, %2, '2500123450', '%3', 'of@ejemplo.es', "
-                          "'ge@ejemplo.es', '%5', '250 2.0.0 Ok: queued as %1', '%4', 'motivo %1')")
+    return QStringLiteral(
+               "insert into INSTALACION_ENVIOS (ID, INSTALACION, EXPEDIENTE, MOMENTO, "
+               "REMITENTE_CORREO, DESTINATARIO_CORREO, MESSAGE_ID, RESPUESTA, RESULTADO, "
+               "MOTIVO) values (%1, %2, '2500123450', '%3', 'of@ejemplo.es', "
+               "'ge@ejemplo.es', '%5', '250 2.0.0 Ok: queued as %1', '%4', 'motivo %1')")
         .arg(id)
         .arg(instalacion)
         .arg(QLatin1String(momento), QLatin1String(resultado), QLatin1String(messageId));
@@ -185,8 +187,9 @@ void TstEnvios::sentPdfFromTheTabIsWhatTheServerReceived() {
     QTableWidget *grid = e.pestana->GridEnvios;
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("Enviado"));
-    QVERIFY2(grid->item(0, 1)->text().contains(QStringLiteral("maria.garcia@distribuidora-ejemplo.es")),
-             qPrintable(grid->item(0, 1)->text()));
+    QVERIFY2(
+        grid->item(0, 1)->text().contains(QStringLiteral("maria.garcia@distribuidora-ejemplo.es")),
+        qPrintable(grid->item(0, 1)->text()));
     const QString guardado = e.salidaPdf(QStringLiteral("enviado.pdf"));
     QVERIFY(e.pestana->guardarPdf(guardado));
     QVERIFY(bytesDe(guardado) == recibido);
@@ -205,7 +208,8 @@ void TstEnvios::sentPdfOpensInTheViewer() {
         f.write(e.boletinRecibido());
     }
     const int paginas = int(pdfPages(recibido).size());
-    QVERIFY2(paginas >= 1 && pdfText(recibido).contains(kExpediente), qPrintable(pdfText(recibido)));
+    QVERIFY2(paginas >= 1 && pdfText(recibido).contains(kExpediente),
+             qPrintable(pdfText(recibido)));
 
     e.verPestana(kSinEnviar);
     QTest::mouseClick(e.pestana->BotonVerPdf, Qt::LeftButton);
@@ -225,7 +229,8 @@ void TstEnvios::sentPdfOpensInTheViewer() {
         for (int x = 0; x < pagina.width(); ++x)
             tinta += fila[x] < 128;
     }
-    QVERIFY2(tinta > qint64(pagina.width()) * pagina.height() / 200, qPrintable(QString::number(tinta)));
+    QVERIFY2(tinta > qint64(pagina.width()) * pagina.height() / 200,
+             qPrintable(QString::number(tinta)));
     // The pages scroll: the first page alone is taller than the window.
     QTRY_VERIFY_WITH_TIMEOUT(vista->Desplazamiento->widget()->height() >
                                  vista->Desplazamiento->viewport()->height(),
@@ -248,8 +253,9 @@ void TstEnvios::receiptOfTheSendPrints() {
     QCOMPARE(pdfPages(ruta).size(), 1);
     const QString leido = palabras(texto);
     const auto envio = [&](const char *campo) {
-        return e.visto(QStringLiteral("select %1 from INSTALACION_ENVIOS where INSTALACION=3")
-                           .arg(QLatin1String(campo)))
+        return e
+            .visto(QStringLiteral("select %1 from INSTALACION_ENVIOS where INSTALACION=3")
+                       .arg(QLatin1String(campo)))
             .toString();
     };
     const QString momento =
@@ -260,11 +266,13 @@ void TstEnvios::receiptOfTheSendPrints() {
         QStringLiteral("JUSTIFICANTE DE ENVÍO"),
         QStringLiteral("Expediente: ") + kExpediente,
         QStringLiteral("Solicitante: ") +
-            e.visto(QStringLiteral("select SOLICITANTE_NOMBRE from INSTALACION where ID=3")).toString(),
+            e.visto(QStringLiteral("select SOLICITANTE_NOMBRE from INSTALACION where ID=3"))
+                .toString(),
         QStringLiteral("Localización: ") + palabras(kLocalizacion),
         QStringLiteral("Fecha y hora: ") + momento,
         QStringLiteral("Resultado: Enviado"),
-        QStringLiteral("Remitente: INSTALACIONES ELÉCTRICAS EJEMPLO, S.L. <oficina@instalaciones-ejemplo.es>"),
+        QStringLiteral(
+            "Remitente: INSTALACIONES ELÉCTRICAS EJEMPLO, S.L. <oficina@instalaciones-ejemplo.es>"),
         QStringLiteral("Destinatario: GARCÍA LÓPEZ, MARÍA <maria.garcia@distribuidora-ejemplo.es>"),
         QStringLiteral("Message-ID: ") + envio("MESSAGE_ID"),
         QStringLiteral("Respuesta del servidor: ") + envio("RESPUESTA"),
@@ -301,7 +309,8 @@ void TstEnvios::secondEmailOffersTheLastAcceptedReceipt_data() {
                        filaEnvio(904, kSinEnviar, "2025-04-10 09:00:00", "E", "<otra@ejemplo.es>")}
         << false << kEnviada << QString("<nuevo@ejemplo.es>");
     QTest::newRow("only refused and failed sends on record")
-        << QStringList{filaEnvio(905, kEnviada, "2025-01-10 09:00:00", "R", "<rechazado@ejemplo.es>"),
+        << QStringList{filaEnvio(905, kEnviada, "2025-01-10 09:00:00", "R",
+                                 "<rechazado@ejemplo.es>"),
                        filaEnvio(906, kEnviada, "2025-02-10 09:00:00", "F", "<fallido@ejemplo.es>")}
         << false << kEnviada << QString();
     QTest::newRow("sent, no send on record") << QStringList() << false << kEnviada << QString();
@@ -322,8 +331,7 @@ void TstEnvios::secondEmailOffersTheLastAcceptedReceipt() {
         QVERIFY(messageId.startsWith(u'<'));
     }
     const int correos = e.correo->hasMessage() ? 1 : 0;
-    const int filas =
-        e.visto(QStringLiteral("select count(*) from INSTALACION_ENVIOS")).toInt();
+    const int filas = e.visto(QStringLiteral("select count(*) from INSTALACION_ENVIOS")).toInt();
     QVERIFY(e.situar(instalacion));
 
     QStringList botones;
@@ -344,10 +352,10 @@ void TstEnvios::secondEmailOffersTheLastAcceptedReceipt() {
              qPrintable(e.respuestas.seen.join(u'\n')));
     QCOMPARE(mensaje, kBloqueo);
     // In the order the dialog made them: its own, then the one it gained.
-    const QStringList esperados = messageId.isEmpty()
-                                      ? QStringList{QStringLiteral("Cerrar")}
-                                      : QStringList{QStringLiteral("Cerrar"),
-                                                    QStringLiteral("Ver justificante")};
+    const QStringList esperados =
+        messageId.isEmpty()
+            ? QStringList{QStringLiteral("Cerrar")}
+            : QStringList{QStringLiteral("Cerrar"), QStringLiteral("Ver justificante")};
     QCOMPARE(botones, esperados);
     // Nothing was sent or recorded again.
     QCOMPARE(e.correo->hasMessage() ? 1 : 0, correos);
@@ -357,7 +365,8 @@ void TstEnvios::secondEmailOffersTheLastAcceptedReceipt() {
         return;
     }
     const QString texto = pdfText(ruta);
-    QVERIFY2(palabras(texto).contains(QStringLiteral("Message-ID: ") + messageId), qPrintable(texto));
+    QVERIFY2(palabras(texto).contains(QStringLiteral("Message-ID: ") + messageId),
+             qPrintable(texto));
     for (const char *otro : {"<viejo@", "<fallido@", "<otra@"})
         QVERIFY2(!texto.contains(QLatin1String(otro)), qPrintable(texto));
 }
