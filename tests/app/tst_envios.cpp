@@ -6,6 +6,7 @@
 #include "app/Aplicacion.h"
 #include "app/PestanaEnvios.h"
 #include "app/VistaPdf.h"
+#include "db/Statement.h"
 #include "documents/Documentos.h"
 #include "documents/Uerror.h"
 #include "tests/common/Entorno.h"
@@ -13,8 +14,10 @@
 #include "tests/common/WindowWait.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -165,6 +168,8 @@ private slots:
     void receiptOfTheSendPrints();
     void secondEmailOffersTheLastAcceptedReceipt_data();
     void secondEmailOffersTheLastAcceptedReceipt();
+    void deskKilledAfterTheServerAccepted_data();
+    void deskKilledAfterTheServerAccepted();
 
 private:
     QTemporaryDir m_config;
@@ -369,6 +374,68 @@ void TstEnvios::secondEmailOffersTheLastAcceptedReceipt() {
              qPrintable(texto));
     for (const char *otro : {"<viejo@", "<fallido@", "<otra@"})
         QVERIFY2(!texto.contains(QLatin1String(otro)), qPrintable(texto));
+}
+
+// A desk killed once the mail server has taken the message: while the success message shows,
+// neither the record of the send nor the sent mark is in the database; once the run is over,
+// both are, with the bulletin the server received. The desk is a process of its own
+// (envio_matado) on the same database, killed with SIGKILL.
+void TstEnvios::deskKilledAfterTheServerAccepted_data() {
+    QTest::addColumn<QString>("momento");
+    QTest::addColumn<bool>("registrado");
+    QTest::newRow("while the success message shows") << QStringLiteral("aviso") << false;
+    QTest::newRow("after the run") << QStringLiteral("hecho") << true;
+}
+
+void TstEnvios::deskKilledAfterTheServerAccepted() {
+    QFETCH(QString, momento);
+    QFETCH(bool, registrado);
+    Archivos archivos;
+    SmtpPeer peer(QStringLiteral("normal"));
+    QVERIFY(peer.started());
+    TestDatabase tdb(kDemo);
+    tdb.seed(
+        QStringList{QStringLiteral("update INSTALADOR set SMTP_SERVIDOR='%1'").arg(peer.host())} +
+        archivos.semilla());
+    QTemporaryDir impresos;
+
+    QProcess puesto;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("TRELMA_CLAVE_PRUEBA"), tdb.password());
+    puesto.setProcessEnvironment(entorno);
+    puesto.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    puesto.start(QStringLiteral(TRELMA_ENVIO_MATADO),
+                 {tdb.connectionString(), tdb.user(), momento, QStringLiteral(TRELMA_REPORTS_DIR),
+                  impresos.path()});
+    QVERIFY2(puesto.waitForStarted(), qPrintable(puesto.errorString()));
+    const QString esperado =
+        registrado ? QStringLiteral("aceptado\nhecho\n") : QStringLiteral("aceptado\n");
+    QString dicho;
+    QDeadlineTimer limite(120000);
+    while (dicho != esperado && !limite.hasExpired() && puesto.state() == QProcess::Running)
+        if (puesto.waitForReadyRead(1000))
+            dicho += QString::fromUtf8(puesto.readAllStandardOutput());
+    QCOMPARE(dicho, esperado);
+    QVERIFY(peer.hasMessage());
+    puesto.kill();
+    QVERIFY(puesto.waitForFinished());
+
+    auto otro = tdb.attach();
+    QCOMPARE(otro->scalar(QStringLiteral("select ENVIADO from INSTALACION where ID=3")).toString(),
+             registrado ? QStringLiteral("S") : QStringLiteral("N"));
+    QCOMPARE(otro->scalar(QStringLiteral("select count(*) from INSTALACION_ENVIOS")).toInt(),
+             registrado ? 1 : 0);
+    if (!registrado)
+        return;
+    QCOMPARE(otro->scalar(QStringLiteral("select RESULTADO from INSTALACION_ENVIOS")).toString(),
+             QStringLiteral("E"));
+    db::Statement st(*otro->transaction);
+    st.prepare(QStringLiteral("select PDF from INSTALACION_ENVIOS"));
+    st.execute();
+    const QJsonArray partes = peer.summary().value("parts").toArray();
+    QCOMPARE(partes.last().toObject().value("filename").toString(),
+             QStringLiteral("Exp") + kExpediente + QStringLiteral(".pdf"));
+    QVERIFY(st.blob(0) == peer.file(QStringLiteral("part-%1.bin").arg(partes.size() - 1)));
 }
 
 int main(int argc, char **argv) {
