@@ -550,7 +550,10 @@ void TFinstalacion::SpeedButton7Click() {
     try {
         m_datos->CopiarInstalacion();
     } catch (const std::exception &) {
-        showMessage(this, QStringLiteral("No se ha podido realizar la copia"));
+        // The copy's own sentence, and below it what stopped it (a lost server, a refusal).
+        const QString motivo = db::userText(std::current_exception());
+        showMessage(this, QStringLiteral("No se ha podido realizar la copia") +
+                              (motivo.isEmpty() ? QString() : u'\n' + motivo));
     }
 }
 

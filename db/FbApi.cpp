@@ -64,6 +64,31 @@ QString firstString(const intptr_t *vector, int code) {
     return {};
 }
 
+// The words a schema's exception was declared with ("La instalación a copiar no existe"): the
+// status names the exception and then gives its text; empty when it is not one.
+QString schemaExceptionText(const intptr_t *vector) {
+    if (!vector)
+        return {};
+    bool after = false;
+    QStringList strings;
+    for (const intptr_t *p = vector; *p != isc_arg_end && strings.size() < 2;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_cstring) {
+            if (after)
+                strings << win1252::decode(reinterpret_cast<const char *>(p[1]), qsizetype(p[0]));
+            p += 2;
+            continue;
+        }
+        if (kind == isc_arg_gds)
+            after = after || *p == isc_except;
+        else if (kind == isc_arg_string && after)
+            strings << win1252::decode(reinterpret_cast<const char *>(*p),
+                                       qsizetype(strlen(reinterpret_cast<const char *>(*p))));
+        ++p;
+    }
+    return strings.size() == 2 ? strings[1].trimmed() : QString();
+}
+
 } // namespace
 
 namespace {
@@ -119,6 +144,10 @@ DatabaseError toError(const Firebird::FbException &e) {
     if (why.isEmpty())
         why = engineReason(codes, e.getStatus()->getErrors());
     const QString message = why.isEmpty() ? text : why + u'\n' + text;
+    // The schema's own exceptions speak the program's words: their text alone, a rule's refusal.
+    if (codes.contains(isc_except))
+        if (const QString own = schemaExceptionText(e.getStatus()->getErrors()); !own.isEmpty())
+            return DatabaseError(own, Refusal::Kind::Rule, code, codes, {});
     // A save or deletion that waited for another desk's deletion of the row meets it as
     // "cannot update erased record", with no code of its own: told here, once, by its text.
     if (text.contains(QLatin1String("erased record"), Qt::CaseInsensitive))

@@ -170,6 +170,7 @@ private slots:
     void copyCarriesPendingChanges();
     void copyAnsweredNoCopiesNothing();
     void copyStopsWhenSavingFails();
+    void copyFailureIsReported_data();
     void copyFailureIsReported();
 
     void closeButtonClosesWindow();
@@ -1255,17 +1256,32 @@ void TstInstalaciones::copyStopsWhenSavingFails() {
     QCOMPARE(cuenta(v.tdb, QStringLiteral("select count(*) from INSTALACION")), 5);
 }
 
+void TstInstalaciones::copyFailureIsReported_data() {
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<bool>("borrada"); // by another desk, while this one shows it
+    QTest::newRow("ninguna instalación") << false << false;
+    QTest::newRow("borrada desde otro puesto") << true << true;
+}
+
+// The copy's own sentence, with what stopped it below: the database's words for a copy of an
+// installation that is not there.
 void TstInstalaciones::copyFailureIsReported() {
-    Ventana v(false); // no installation at all: there is nothing to copy
+    QFETCH(bool, demo);
+    QFETCH(bool, borrada);
+    Ventana v(demo);
     ModalAnswers modal;
-    QVERIFY(v.inst().isEmpty());
+    if (borrada)
+        v.tdb.seed({QStringLiteral("delete from INSTALACION where ID = %1").arg(kUltima)},
+                   TestDatabase::Keys::Kept);
+    const int antes = cuenta(v.tdb, QStringLiteral("select count(*) from INSTALACION"));
     modal.push(ModalAnswers::press(QStringLiteral("Sí")));
     modal.push(ModalAnswers::ok());
     v.clic("SpeedButton7");
-    QCOMPARE(
-        modal.seen,
-        QStringList({kPreguntaCopia, kCaja + QStringLiteral("No se ha podido realizar la copia")}));
-    QVERIFY(v.inst().isEmpty());
+    QCOMPARE(modal.seen, QStringList({kPreguntaCopia,
+                                      kCaja + QStringLiteral("No se ha podido realizar la copia\n"
+                                                             "La instalación a copiar no existe")}));
+    QCOMPARE(cuenta(v.tdb, QStringLiteral("select count(*) from INSTALACION")), antes);
+    QCOMPARE(v.inst().isEmpty(), !demo);
 }
 
 // ---------------------------------------------------------------- closing
