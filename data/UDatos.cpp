@@ -506,6 +506,17 @@ void TDatos::definirListas() {
     lista(m_Qtipoderivacion,
           {QStringLiteral("select ID, DESCRIPCION from TIPO_SUMINISTRO_DERIVACION"),
            QStringLiteral("order by id")});
+
+    // The reference lists do not change while the program runs: the municipalities and
+    // entities of a province already shown are not read again when an installation of that
+    // province becomes current.
+    for (RecordSet *q :
+         {&m_Qacometida, &m_Qtiposum, &m_Qcable, &m_Qtipocaja, &m_QintensidadBase,
+          &m_Qintensidadfusible, &m_Qtipotension, &m_Qubicacion, &m_Qnaturaleza,
+          &m_Qsituacionportal, &m_Qcentralizacion, &m_Qlocalizacion, &m_QtipoBis, &m_Qcgp,
+          &m_Qprovincias, &m_Qmunicipios, &m_Qentidadespoblacion, &m_Qtipoarmario,
+          &m_Qdisposicion, &m_QdispocionDI, &m_Qtipoderivacion})
+        q->setReferenceList(true);
 }
 
 // ---------------------------------------------------------------- start-up and shutdown
@@ -616,8 +627,18 @@ void TDatos::AbrirTodasLasInstalaciones() {
 }
 
 void TDatos::GuardarPendientes() {
-    PostearPendientes();
-    m_IBTrans.commitRetaining();
+    const auto sets = conEdiciones();
+    if (std::any_of(sets.begin(), sets.end(), [](RecordSet *s) { return s->editing(); })) {
+        PostearPendientes();
+        m_IBTrans.commitRetaining();
+        return;
+    }
+    // Nothing is being edited, and every save of the program commits as it ends (the
+    // after-post and after-delete hooks, the copy): there is nothing to commit, and no round
+    // trip is made. A connection known to be lost is attached again all the same, so that
+    // the action this precedes stops here while the server does not answer, as a commit
+    // would have stopped it.
+    m_IBDB.ensureAttached();
 }
 
 int TDatos::CopiarInstalacion() {

@@ -5,12 +5,15 @@
 
 #include "db/RowCodec.h"
 
+#include <algorithm>
+
 namespace db {
 
 // Runs the select and reads its first row.
 void RecordSet::readFromStart() {
     Statement &select = prepared(m_select, selectSql);
     fillSelectParams(select);
+    m_openKey = m_referenceList ? selectKey(select) : QString();
     bindFields();
     select.openCursor();
     m_openedOn = m_transaction.database().attachmentNumber();
@@ -29,6 +32,70 @@ void RecordSet::readFromStart() {
     }
     m_bof = true;
     m_eof = m_rows.empty();
+}
+
+// The select as it runs with the parameters it has been given: its text and their values.
+QString RecordSet::selectKey(const Statement &select) const {
+    QString key = select.sql();
+    for (const QString &name : select.paramNames()) {
+        const QVariant v = selectParam(name);
+        key += QChar(0x1f);
+        if (!v.isNull())
+            key += QString::number(v.typeId()) + u':' + v.toString();
+    }
+    return key;
+}
+
+// A reference list opened again with a select and parameters it has read whole before: the
+// rows read then are its rows now. Reference lists do not change while the program runs, so
+// they are the rows the select would read again, and no round trip is made for them.
+bool RecordSet::restoreKept() {
+    Statement &select = prepared(m_select, selectSql);
+    fillSelectParams(select);
+    const QString key = selectKey(select);
+    const auto kept =
+        std::find_if(m_kept.begin(), m_kept.end(), [&](const KeptRows &k) { return k.key == key; });
+    if (kept == m_kept.end())
+        return false;
+    bindFields();
+    m_openKey = key;
+    m_openedOn = m_transaction.database().attachmentNumber();
+    m_store.clear();
+    m_rows.assign(kept->rows.begin(), kept->rows.end());
+    m_base = 0;
+    m_fetchedAll = true;
+    setState(State::Browse);
+    m_cur = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    return true;
+}
+
+// Keeps the rows of a reference list read whole, for the next open with the same select and
+// parameters; the most recent few dozen are kept. Their bytes are copied out of the store,
+// which the next open reuses.
+void RecordSet::keepRows() {
+    constexpr size_t kKept = 64;
+    if (!m_referenceList || m_openKey.isEmpty() || !m_fetchedAll || m_base > 0 || editing())
+        return;
+    const auto same = std::find_if(m_kept.begin(), m_kept.end(),
+                                   [&](const KeptRows &k) { return k.key == m_openKey; });
+    if (same != m_kept.end()) {
+        std::rotate(same, same + 1, m_kept.end()); // the most recent last
+        return;
+    }
+    KeptRows kept{m_openKey, {}};
+    kept.rows.reserve(m_rows.size());
+    for (const Row &r : m_rows)
+        kept.rows.push_back(Row{QByteArray(r.data.constData(), r.data.size()), r.calc});
+    if (m_kept.size() >= kKept)
+        m_kept.erase(m_kept.begin());
+    m_kept.push_back(std::move(kept));
+}
+
+void RecordSet::setReferenceList(bool reference) {
+    m_referenceList = reference;
+    m_kept.clear();
 }
 
 // Parameters of the select: from the master's fields of the same names, or the set's own.
@@ -88,6 +155,8 @@ void RecordSet::bindFields() {
 }
 
 void RecordSet::letRowsGo() {
+    if (active())
+        keepRows();
     setState(State::Inactive);
     m_rows.clear();
     m_store.clear();

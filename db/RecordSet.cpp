@@ -202,7 +202,8 @@ void RecordSet::setUnidirectional(bool unidirectional) {
 void RecordSet::open() {
     if (active())
         return;
-    readFromStart();
+    if (!m_referenceList || !restoreKept())
+        readFromStart();
     tell(DataEvent::ActiveChanged);
     runOpenHooks();
 }

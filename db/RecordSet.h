@@ -45,6 +45,12 @@ public:
     // is not edited. Set while the set is closed.
     void setUnidirectional(bool unidirectional);
     bool unidirectional() const { return m_unidirectional; }
+    // A reference list: its rows do not change while the program runs. Opened again with a
+    // select and parameters whose rows it has read whole before, it shows those rows again
+    // instead of reading them from the database (a list of municipalities, back on a
+    // province it has shown). Set while the set is closed.
+    void setReferenceList(bool reference);
+    bool referenceList() const { return m_referenceList; }
     // Sets the insert, modify, delete and refresh texts over one table's columns, in order:
     // every column from the parameter of its name, the row found by :OLD_ID (:ID to refresh).
     void setTableStatements(const QString &table, const QStringList &columns);
@@ -169,6 +175,9 @@ private:
     Row withCalc(QByteArray data);
     void fillSelectParams(Statement &stmt);
     QVariant selectParam(const QString &name) const;
+    QString selectKey(const Statement &select) const;
+    bool restoreKept();
+    void keepRows();
     QVariant otherParam(const QString &name, bool old) const;
     void calculate();
     void storeValue(Field &f, const QVariant &value);
@@ -208,6 +217,14 @@ private:
     int m_disabled = 0;
     // Told while controls were disabled: the event enabling them tells instead.
     std::optional<DataEvent> m_held;
+    // A reference list's rows read whole, by the select and parameters that read them.
+    bool m_referenceList = false;
+    QString m_openKey; // of the rows open now
+    struct KeptRows {
+        QString key;
+        std::vector<Row> rows;
+    };
+    std::vector<KeptRows> m_kept;
     // While an insert fills its new record, dependents hear nothing: they are told once the
     // record is there, or not at all when the insert is undone.
     bool m_filling = false;

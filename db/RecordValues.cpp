@@ -23,6 +23,7 @@ Field &RecordSet::addField(const QString &name, FieldType type, int size, bool r
             QStringLiteral("No se pueden añadir campos a '%1' abierto").arg(m_name));
     m_fields.push_back(std::make_unique<Field>(*this, name, type, size, required, FieldKind::Data));
     m_declaredCount = int(m_fields.size());
+    m_kept.clear(); // kept rows have the fields they were read with
     return *m_fields.back();
 }
 
@@ -36,6 +37,7 @@ Field &RecordSet::addLookupField(const QString &name, FieldType type, int size,
     f.lookupKeyField = lookupKeyField;
     f.lookupResultField = lookupResultField;
     m_declaredCount = int(m_fields.size());
+    m_kept.clear(); // kept rows have the fields they were read with
     return f;
 }
 
@@ -43,6 +45,7 @@ Field &RecordSet::addCalculatedField(const QString &name, FieldType type, int si
     m_fields.push_back(
         std::make_unique<Field>(*this, name, type, size, false, FieldKind::Calculated));
     m_declaredCount = int(m_fields.size());
+    m_kept.clear(); // kept rows have the fields they were read with
     return *m_fields.back();
 }
 

@@ -192,7 +192,7 @@ RowWriter::Saved RowWriter::update(const Texts &sql, const QByteArray &read,
                 s.setParam(p++, rowcodec::parameter(base, i, m_fields[size_t(i)]->type()));
             try {
                 s.execute();
-                if (s.affectedRecords() == 1)
+                if (written(s, base))
                     return Saved{rowFrom(s, posted), {}, std::nullopt, seenAgain};
             } catch (const DatabaseError &e) {
                 if (!collided(e) || attempt >= kAttempts)
@@ -255,6 +255,18 @@ RowWriter::Saved RowWriter::update(const Texts &sql, const QByteArray &read,
                                    Refusal::Kind::LockTimeout),
                          seenAgain};
     }
+}
+
+// Whether a column-wise update touched its row. The row comes back by the returning clause,
+// its key among the columns: with the key sent, it was written; with none (no row matched),
+// it was not. Asking for the count of rows touched would cost another round trip.
+bool RowWriter::written(Statement &s, const QByteArray &read) const {
+    const int key = keySlot();
+    const int column = s.columnIndex(m_fields[size_t(key)]->name());
+    if (column < 0)
+        return s.affectedRecords() == 1;
+    return sameValue(s.value(column), rowcodec::value(read, key, FieldType::Integer),
+                     FieldType::Integer);
 }
 
 void RowWriter::remove(const Texts &sql, const QByteArray &read) {

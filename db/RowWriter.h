@@ -88,6 +88,7 @@ private:
     Statement &prepared(std::unique_ptr<Statement> &stmt, const QStringList &sql);
     void fillParams(Statement &stmt, const QByteArray *read, const QByteArray *edited);
     QByteArray rowFrom(const Statement &s, const QByteArray &rest) const;
+    bool written(Statement &s, const QByteArray &read) const;
     Statement &updateStatement(const QVector<int> &changed, const QVector<int> &tableCols);
 
     Transaction &m_transaction;

@@ -170,6 +170,7 @@ private slots:
     void linkedSetDroppedWhenMasterCancelsOrRefreshes();
     void linkedSetReopensOncePerHappening_data();
     void linkedSetReopensOncePerHappening();
+    void referenceListKeepsRowsReadWhole();
     void moveThatDoesNotMoveRunsNoHook();
     void newRecordReadsAsNullsElsewhere();
     void hasNextRowReadsAhead();
@@ -857,6 +858,79 @@ void TstRecordSet::linkedSetReopensOncePerHappening() {
         QCOMPARE(cuenta["COUNT"].asInteger(),
                  f.countInDatabase(QStringLiteral("INSTALACION_ARMARIO where INSTALACION=") +
                                    r["ID"].asString()));
+}
+
+// A reference list opened again with parameters it has read whole shows those rows without
+// reading them again: a change made meanwhile in the database (which reference lists do not
+// have while the program runs) shows that nothing was read. Other parameters, a list not
+// read whole and a set that is no reference list read the database.
+void TstRecordSet::referenceListKeepsRowsReadWhole() {
+    Fixture f;
+    f.addGestores(4);
+    f.transaction.commit();
+    f.transaction.isolation = Transaction::Isolation::ReadCommitted;
+    f.transaction.start();
+    RecordSet lista(f.transaction, QStringLiteral("lista"));
+    RecordSet viva(f.transaction, QStringLiteral("viva"));
+    for (RecordSet *r : {&lista, &viva}) {
+        r->selectSql = {"select ID, NOMBRE from GESTORES", "where ID <= :HASTA", "order by ID"};
+        r->addField("ID", FieldType::Integer, 0, true);
+        r->addField("NOMBRE", FieldType::String, 250);
+    }
+    lista.setReferenceList(true);
+    DataSource fuente(&lista);
+    Recorder rec;
+    rec.setDataSource(&fuente);
+    int opens = 0;
+    QStringList scrolls;
+    lista.afterOpen = [&](RecordSet &) { ++opens; };
+    lista.afterScroll = [&](RecordSet &x) { scrolls << x["NOMBRE"].asString(); };
+    const auto abrir = [](RecordSet &r, int hasta, bool entera = true) {
+        r.close();
+        r.setParam("HASTA", hasta);
+        r.open();
+        if (entera)
+            r.fetchAll();
+    };
+    const auto nombres = [](RecordSet &r) {
+        QStringList n;
+        for (int i = 0; i < r.recordCount(); ++i)
+            n << r.valueAt(i, r["NOMBRE"]).toString();
+        return n;
+    };
+    abrir(lista, 2);
+    abrir(viva, 2);
+    f.tdb.seed({"update GESTORES set NOMBRE='CAMBIADO' where ID=1"});
+    abrir(lista, 3); // other parameters: read
+    QCOMPARE(nombres(lista), QStringList({"CAMBIADO", "G002", "G003"}));
+    rec.events.clear();
+    opens = 0;
+    scrolls.clear();
+    abrir(lista, 2); // read whole before: kept
+    QCOMPARE(nombres(lista), QStringList({"G001", "G002"}));
+    QCOMPARE(lista.recNo(), 0);
+    QVERIFY(lista.allFetched());
+    // Opened as any open is: told once, its hooks run, it moves and finds as before.
+    QCOMPARE(rec.events, QList<DataEvent>({DataEvent::ActiveChanged, DataEvent::ActiveChanged}));
+    QCOMPARE(opens, 1);
+    QCOMPARE(scrolls, QStringList{"G001"});
+    lista.last();
+    QCOMPARE(lista["ID"].asInteger(), 2);
+    QVERIFY(lista.locate("NOMBRE", "G001"));
+    QCOMPARE(lista.recNo(), 0);
+    abrir(viva, 2); // no reference list: read
+    QCOMPARE(nombres(viva), QStringList({"CAMBIADO", "G002"}));
+    // Not read whole: not kept, read again.
+    abrir(lista, 4, false);
+    QCOMPARE(lista.recordCount(), 1);
+    f.tdb.seed({"update GESTORES set NOMBRE='OTRA VEZ' where ID=1"});
+    abrir(lista, 4);
+    QCOMPARE(nombres(lista), QStringList({"OTRA VEZ", "G002", "G003", "G004"}));
+    // Declaring a field forgets the rows kept.
+    lista.close();
+    lista.addCalculatedField("C", FieldType::Integer);
+    abrir(lista, 2);
+    QCOMPARE(nombres(lista), QStringList({"OTRA VEZ", "G002"}));
 }
 
 // Next on the last row and Prior on the first do not move, and run no after-scroll hook.
