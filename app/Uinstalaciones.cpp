@@ -446,18 +446,12 @@ void TFinstalacion::DBGrid2DblClick() {
 // After the refresh button the whole list is read again, in its order.
 void TFinstalacion::DBNavigator2Click(DBNavigator::Button button) {
     if (button == DBNavigator::Refresh && m_datos)
-        atrapar(this, [this] {
-            m_datos->DSarmarios().close();
-            m_datos->DSarmarios().open();
-        });
+        atrapar(this, [this] { m_datos->Releer(m_datos->DSarmarios()); });
 }
 
 void TFinstalacion::DBNavigator3Click(DBNavigator::Button button) {
     if (button == DBNavigator::Refresh && m_datos)
-        atrapar(this, [this] {
-            m_datos->DSderivaciones().close();
-            m_datos->DSderivaciones().open();
-        });
+        atrapar(this, [this] { m_datos->Releer(m_datos->DSderivaciones()); });
 }
 
 // ---------------------------------------------------------------- keys

@@ -70,6 +70,16 @@ public:
     // DSinstalacion opened again holding only the installation `id`, or every installation.
     void AbrirSoloInstalacion(int id);
     void AbrirTodasLasInstalaciones();
+    // Makes installation `id` current. The list holds the rows read when it last opened: one
+    // another desk created since then is found once the list is read again. False, on the
+    // installation shown before, when there is none of that ID (another desk deleted it).
+    bool IrAInstalacion(int id);
+    // One of the module's sets read again from the database, from its first row: the lists
+    // the windows refresh (cabinets, branches, after the installer or manager editors).
+    void Releer(db::RecordSet &lista);
+    // The database's version row, read for the about box, and let go when it closes.
+    void LeerVersion();
+    void SoltarVersion();
 
     // Shutdown's data half: pending edits posted (a failure is shown and the rest skipped),
     // the transaction committed, the connection closed. Also run by the destructor.

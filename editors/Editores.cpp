@@ -34,8 +34,7 @@ void elegir(TDatos &datos, QWidget *principal, db::RecordSet &lista, const QStri
             instalacion.edit(); // the lock on a sent installation ends it here
         instalacion.field(campo).setValue(editor->IdSeleccionado());
     }
-    lista.close();
-    lista.open();
+    datos.Releer(lista);
 }
 
 } // namespace

@@ -48,12 +48,11 @@ TFacercade::TFacercade(TDatos &datos, QWidget *principal)
     connect(ui->BitBtn1, &QAbstractButton::clicked, this, &QDialog::accept);
 
     platform::bind(m_version, {{ui->DBEdit1, "VERSION"}, {ui->DBEdit2, "REVISION"}});
-    datos.Qver().close();
-    datos.Qver().open();
+    datos.LeerVersion();
 }
 
 TFacercade::~TFacercade() {
-    m_datos.Qver().close();
+    m_datos.SoltarVersion();
 }
 
 void TFacercade::showEvent(QShowEvent *event) {
