@@ -65,6 +65,8 @@ PestanaEnvios::PestanaEnvios(TDatos &datos, std::function<QString()> directorio,
     // Opening a send is what a double click means in the program's grids.
     connect(GridEnvios, &QTableWidget::cellDoubleClicked, this,
             [this] { atrapar(this, [this] { verPdf(); }); });
+    connect(GridEnvios, &QTableWidget::currentCellChanged, this, [this] { ponerBotones(); });
+    ponerBotones();
     setDataSource(&datos.Sinstalacion());
 }
 
@@ -100,12 +102,24 @@ void PestanaEnvios::leer() {
             auto *celda = new QTableWidgetItem(textos[c]);
             celda->setData(Qt::UserRole, e.id);
             celda->setData(Qt::UserRole + 1, e.expediente);
+            celda->setData(Qt::UserRole + 2, e.conPdf);
             GridEnvios->setItem(i, c, celda);
         }
     }
     if (!envios.isEmpty())
         GridEnvios->selectRow(0);
     GridEnvios->resizeColumnsToContents();
+    ponerBotones();
+}
+
+// A failed attempt that never composed its message kept no PDF; the receipt is there for every
+// attempt.
+void PestanaEnvios::ponerBotones() {
+    const QTableWidgetItem *celda = GridEnvios->item(GridEnvios->currentRow(), 0);
+    const bool conPdf = celda && celda->data(Qt::UserRole + 2).toBool();
+    BotonVerPdf->setEnabled(conPdf);
+    BotonGuardarPdf->setEnabled(conPdf);
+    BotonJustificante->setEnabled(celda != nullptr);
 }
 
 int PestanaEnvios::envioElegido() const {

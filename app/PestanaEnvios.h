@@ -44,6 +44,8 @@ protected:
 private:
     // The chosen send's PDF; empty with a message shown when there is none.
     QByteArray pdfElegido();
+    // The buttons that apply to the chosen send enabled, the others not.
+    void ponerBotones();
     void BotonGuardarPdfClick();
 
     TDatos &m_datos;

@@ -1079,6 +1079,21 @@ void TstInstalaciones::sendsTabListsTheInstallationsSends() {
                                    "servidor|El servidor de correo ha rechazado el destinatario"}));
     v.ir(kUltima);
     QCOMPARE(filas().size(), 2);
+    // What applies to the chosen send: its PDF only when it kept one, its receipt always.
+    const auto botones = [&] {
+        QString b;
+        for (QPushButton *boton :
+             {pestana->BotonVerPdf, pestana->BotonGuardarPdf, pestana->BotonJustificante})
+            b += boton->isEnabled() ? u'1' : u'0';
+        return b;
+    };
+    QCOMPARE(botones(), QStringLiteral("111"));
+    grid->selectRow(1);
+    QCOMPARE(botones(), QStringLiteral("001"));
+    v.ir(kEnviada); // no sends
+    QCOMPARE(grid->rowCount(), 0);
+    QCOMPARE(botones(), QStringLiteral("000"));
+    v.ir(kUltima);
 
     QTemporaryDir carpeta;
     const QString ruta = carpeta.filePath(QStringLiteral("enviado.pdf"));
