@@ -3,6 +3,7 @@
 // stale by the other, and a save or deletion of a row the other desk deleted is refused.
 
 #include "db/RecordSet.h"
+#include "tests/common/SeedRows.h"
 #include "tests/common/TestDatabase.h"
 
 #include <QtTest>
@@ -94,6 +95,8 @@ class TstTwoDesks : public QObject {
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain)); }
     void editStartsFromTheSavedRow();
+    void linkedSetSeesAnotherDesksRows_data();
+    void linkedSetSeesAnotherDesksRows();
     void editOfADeletedRowIsRefused();
     void saveKeepsTheOtherDesksColumns_data();
     void saveKeepsTheOtherDesksColumns();
@@ -123,6 +126,52 @@ void TstTwoDesks::editStartsFromTheSavedRow() {
     QVERIFY(b.recorder.events.contains(DataEvent::RecordChanged));
     b.inst.cancel();
     QCOMPARE(b.inst["SOLICITANTE_NOMBRE"].asString(), QStringLiteral("ANA PÉREZ"));
+}
+
+// The cabinets another desk adds to the dossier on screen show when this desk refreshes it,
+// starts an edit, saves it, or comes back to it: each of them reads the linked set again.
+void TstTwoDesks::linkedSetSeesAnotherDesksRows_data() {
+    QTest::addColumn<QString>("happening");
+    QTest::newRow("refresh") << "refresh";
+    QTest::newRow("edit") << "edit";
+    QTest::newRow("save") << "save";
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("back to it") << "back";
+}
+
+void TstTwoDesks::linkedSetSeesAnotherDesksRows() {
+    QFETCH(QString, happening);
+    TwoDesks t;
+    Desk b(t.tdb);
+    RecordSet cabinets(b.transaction, QStringLiteral("DSarmarios"));
+    cabinets.selectSql = {"select ID, INSTALACION, N_COLUMNAS from INSTALACION_ARMARIO",
+                          "where INSTALACION=:ID", "order by ID"};
+    cabinets.setMasterSource(&b.source);
+    cabinets.open();
+    QVERIFY(cabinets.isEmpty());
+    if (happening == "save" || happening == "cancel") {
+        b.inst.edit();
+        b.inst["LOCALIZA_CALLE"].setValue("CALLE NUEVA 2");
+    }
+    t.tdb.seed({armario(11, 1, 1), armario(12, 1, 2)});
+    cabinets.fetchAll();
+    QVERIFY(cabinets.isEmpty()); // read before
+    if (happening == "refresh")
+        b.inst.refresh();
+    else if (happening == "edit")
+        b.inst.edit();
+    else if (happening == "save")
+        b.inst.post();
+    else if (happening == "cancel")
+        b.inst.cancel();
+    else {
+        b.inst.next();
+        b.inst.prior();
+    }
+    cabinets.fetchAll();
+    QCOMPARE(cabinets.recordCount(), 2);
+    QCOMPARE(cabinets["INSTALACION"].asInteger(), 1);
+    QCOMPARE(b.inst["ID"].asInteger(), 1);
 }
 
 void TstTwoDesks::editOfADeletedRowIsRefused() {
