@@ -74,15 +74,25 @@ void PestanaEnvios::dataEvent(db::DataEvent event, db::Field *) {
     if (event != db::DataEvent::ActiveChanged && event != db::DataEvent::DataSetChanged &&
         event != db::DataEvent::RecordChanged)
         return;
+    // Read once the record set is done with what it is telling, never from inside it: a
+    // navigation or a post is not held up, nor broken, by the list of sends. Several events in a
+    // row read it once.
+    if (m_vieja)
+        return;
     m_vieja = true;
-    if (isVisible())
-        leer();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_vieja && isVisible())
+                atrapar(this, [this] { leer(); });
+        },
+        Qt::QueuedConnection);
 }
 
 void PestanaEnvios::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (m_vieja)
-        leer();
+        atrapar(this, [this] { leer(); });
 }
 
 void PestanaEnvios::leer() {

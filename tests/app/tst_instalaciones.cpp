@@ -1073,12 +1073,14 @@ void TstInstalaciones::sendsTabListsTheInstallationsSends() {
                                    "sin más",
                                    "01/03/2025 10:00:00|GARCÍA <g@ejemplo.es>|Fallido|No hay "
                                    "conexión con el servidor de correo"}));
-    // Another installation while the tab shows: its own sends.
+    // Another installation while the tab shows: its own sends, read once the move is over.
     v.ir(kCompleta);
-    QCOMPARE(filas(), QStringList({"03/03/2025 09:00:00|GARCÍA <g@ejemplo.es>|Rechazado por el "
-                                   "servidor|El servidor de correo ha rechazado el destinatario"}));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        filas(), QStringList({"03/03/2025 09:00:00|GARCÍA <g@ejemplo.es>|Rechazado por el "
+                              "servidor|El servidor de correo ha rechazado el destinatario"}),
+        kWindowWait);
     v.ir(kUltima);
-    QCOMPARE(filas().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(filas().size(), 2, kWindowWait);
     // What applies to the chosen send: its PDF only when it kept one, its receipt always.
     const auto botones = [&] {
         QString b;
@@ -1091,9 +1093,10 @@ void TstInstalaciones::sendsTabListsTheInstallationsSends() {
     grid->selectRow(1);
     QCOMPARE(botones(), QStringLiteral("001"));
     v.ir(kEnviada); // no sends
-    QCOMPARE(grid->rowCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 0, kWindowWait);
     QCOMPARE(botones(), QStringLiteral("000"));
     v.ir(kUltima);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 2, kWindowWait);
 
     QTemporaryDir carpeta;
     const QString ruta = carpeta.filePath(QStringLiteral("enviado.pdf"));
