@@ -5,6 +5,7 @@
 #include "app/PestanaEnvios.h"
 #include "app/StBrowser.h"
 #include "app/Uinstalaciones.h"
+#include "app/VistaPdf.h"
 #include "data/UDatos.h"
 #include "tests/app/Arranque.h"
 #include "tests/common/ModalAnswers.h"
@@ -1097,6 +1098,17 @@ void TstInstalaciones::sendsTabListsTheInstallationsSends() {
     QCOMPARE(botones(), QStringLiteral("000"));
     v.ir(kUltima);
     QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 2, kWindowWait);
+    {
+        // Bytes that poppler cannot open as a PDF: said so, no viewer left.
+        ModalAnswers visor;
+        visor.push(ModalAnswers::ok());
+        grid->selectRow(0);
+        QTest::mouseClick(pestana->BotonVerPdf, Qt::LeftButton);
+        QCOMPARE(visor.seen,
+                 QStringList{kCaja +
+                             QStringLiteral("El PDF guardado de este envío no se puede abrir.|error")});
+        QVERIFY(v.ventana->findChildren<VistaPdf *>().isEmpty());
+    }
 
     QTemporaryDir carpeta;
     const QString ruta = carpeta.filePath(QStringLiteral("enviado.pdf"));
