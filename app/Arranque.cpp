@@ -63,7 +63,11 @@ void Arranque::terminar() {
     // The data module goes before the main window: text still pending in a focused control
     // is part of its last posts.
     if (m_datos) {
-        m_datos->Cerrar();
+        try {
+            m_datos->Cerrar();
+        } catch (...) {
+            showException(std::current_exception(), m_ventana.get());
+        }
         m_datos.reset();
     }
     if (m_ventana) {

@@ -398,10 +398,6 @@ void TFinstalacion::mensaje(const QString &texto) {
     showMessage(this, texto);
 }
 
-void TFinstalacion::error(const QString &texto) {
-    showError(this, texto);
-}
-
 // ---------------------------------------------------------------- buttons of other windows
 
 void TFinstalacion::SpeedButton2Click() {

@@ -82,7 +82,6 @@ public:
     void abrirEditorArmarios() override;
     void abrirEditorDerivaciones() override;
     void mensaje(const QString &texto) override;
-    void error(const QString &texto) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -121,6 +120,6 @@ private:
     TDatos *m_datos = nullptr;
     bool m_medida = false;                   // the size was fixed on the shown controls
     QMargins m_marco;                        // the window system's frame it was fixed for
-    PestanaEnvios *m_envios = nullptr; // the fifth tab, made with the data module
+    PestanaEnvios *m_envios = nullptr;       // the fifth tab, made with the data module
     QScrollArea *m_desplazamiento = nullptr; // only on a screen lower than the form
 };

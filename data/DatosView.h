@@ -16,8 +16,7 @@ public:
     // Opens the cabinet or branch editor on the new row unless it is already on screen.
     virtual void abrirEditorArmarios() = 0;
     virtual void abrirEditorDerivaciones() = 0;
-    // A plain message box (caption "Trelmavondis", no icon).
+    // A rule's plain message box (caption "Trelmavondis", no icon). Failures are raised, and
+    // shown by whoever called the module.
     virtual void mensaje(const QString &texto) = 0;
-    // An error box (caption "Trelmavondis", error icon, full stop appended).
-    virtual void error(const QString &texto) = 0;
 };

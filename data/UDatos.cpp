@@ -185,7 +185,8 @@ TDatos::~TDatos() {
     try {
         Cerrar();
     } catch (...) {
-        // Cerrar shows what it can; nothing may leave a destructor.
+        // Shut down by its owner first (Cerrar), who shows what fails; nothing may leave a
+        // destructor.
     }
 }
 
@@ -593,13 +594,17 @@ void TDatos::DescartarPendientes() {
 void TDatos::Cerrar() {
     if (!m_IBDB.connected())
         return;
+    // Everything is closed whatever fails; the first failure is raised at the end, for the
+    // caller to show. The silent abort has been told by the installation's post-error rule.
+    std::exception_ptr fallo;
+    const auto anotar = [&fallo] {
+        if (!fallo && !db::isSilent(std::current_exception()))
+            fallo = std::current_exception();
+    };
     try {
         PostearPendientes();
-    } catch (const db::DatabaseError &e) {
-        if (m_view)
-            m_view->error(e.message());
-    } catch (const db::Abort &) {
-        // The installation's own post-error handling has shown its message.
+    } catch (const std::exception &) {
+        anotar();
     }
     for (RecordSet *s :
          {&m_DSarmarios, &m_DSderivaciones, &m_DSadjuntos, &m_DSinstalacion, &m_Qarmcol, &m_Qinstalador})
@@ -608,10 +613,11 @@ void TDatos::Cerrar() {
         if (m_IBTrans.active())
             m_IBTrans.commit();
         m_IBDB.close();
-    } catch (const db::DatabaseError &e) {
-        if (m_view)
-            m_view->error(e.message());
+    } catch (const std::exception &) {
+        anotar();
     }
+    if (fallo)
+        std::rethrow_exception(fallo);
 }
 
 void TDatos::AbrirSoloInstalacion(int id) {

@@ -81,8 +81,9 @@ public:
     void LeerVersion();
     void SoltarVersion();
 
-    // Shutdown's data half: pending edits posted (a failure is shown and the rest skipped),
-    // the transaction committed, the connection closed. Also run by the destructor.
+    // Shutdown's data half: pending edits posted, the transaction committed, the connection
+    // closed. Everything is closed whatever fails; the first failure (a post the rules refused,
+    // a commit the server did not take) is raised at the end. Also run by the destructor.
     void Cerrar();
 
     // The connection, its transaction and the record sets, for the windows that bind them.

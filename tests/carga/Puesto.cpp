@@ -347,7 +347,13 @@ int trabajar(const Puesto &puesto) {
         return true;
     });
     Escritorio(puesto, datos, vista).trabajar();
-    datos.Cerrar();
+    try {
+        datos.Cerrar();
+    } catch (const std::exception &) {
+        // What the desk left pending could not be saved: said, as the program's box would
+        // say it; the check that follows finds what was lost.
+        std::fprintf(stderr, "%s\n", qPrintable(db::userText(std::current_exception())));
+    }
     return 0;
 }
 

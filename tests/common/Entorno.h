@@ -25,6 +25,8 @@ struct AjustesEntorno {
     bool cajas = true;
     std::function<void(Entorno &)> preparar;
 };
+// The data module's messages read from the main window's fake, not shown.
+inline const AjustesEntorno kSinCajas{.cajas = false, .preparar = {}};
 
 // The environment of a test of the program's parts: a fresh database (the empty one, or the
 // demo's five installations) with the rows of `semilla` added through a second attachment,

@@ -18,7 +18,7 @@ QStringList VentanaFalsa::tomar(const QString &prefijo) {
 QStringList VentanaFalsa::avisos() const {
     QStringList out;
     for (const QString &l : registro)
-        if (l.startsWith(QLatin1String("mensaje:")) || l.startsWith(QLatin1String("error:")))
+        if (l.startsWith(QLatin1String("mensaje:")))
             out << l;
     return out;
 }
@@ -58,10 +58,4 @@ void VentanaFalsa::mensaje(const QString &texto) {
     registro << QStringLiteral("mensaje:") + texto;
     if (cajas)
         showMessage(this, texto);
-}
-
-void VentanaFalsa::error(const QString &texto) {
-    registro << QStringLiteral("error:") + texto;
-    if (cajas)
-        showError(this, texto);
 }

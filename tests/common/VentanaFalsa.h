@@ -14,7 +14,7 @@
 //   "enviado:S" / "enviado:N"   the sent state shown
 //   "foco:DBEdit2"              the focus put in the expedient box
 //   "editor:Farmarios" / "editor:Fderivaciones"  the after-insert rule asking for an editor
-//   "mensaje:<text>" / "error:<text>"            the boxes asked for
+//   "mensaje:<text>"                             the rule boxes asked for
 // With `cajas` the boxes are also shown over it, as the program shows them; the editors are
 // opened by whatever the test puts in alAbrirArmarios / alAbrirDerivaciones.
 class VentanaFalsa : public QWidget, public DatosView {
@@ -30,7 +30,7 @@ public:
 
     // The entries that start with `prefijo`, without it; the whole record is then forgotten.
     QStringList tomar(const QString &prefijo);
-    // The boxes asked for ("mensaje:..." and "error:..." entries), in order.
+    // The rule boxes asked for ("mensaje:..." entries), in order.
     QStringList avisos() const;
     // The sent states shown, in order.
     QList<bool> enviados() const;
@@ -41,5 +41,4 @@ public:
     void abrirEditorArmarios() override;
     void abrirEditorDerivaciones() override;
     void mensaje(const QString &texto) override;
-    void error(const QString &texto) override;
 };

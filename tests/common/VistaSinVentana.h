@@ -15,7 +15,7 @@
 class VistaSinVentana : public DatosView {
 public:
     bool eco = false;
-    QStringList mensajes; // plain and error boxes alike
+    QStringList mensajes; // the rule boxes asked for
     QString ultimo;
 
     bool enviadoMarcado() const override { return false; }
@@ -24,7 +24,6 @@ public:
     void abrirEditorArmarios() override {}
     void abrirEditorDerivaciones() override {}
     void mensaje(const QString &texto) override { recordar(texto); }
-    void error(const QString &texto) override { recordar(texto); }
 
 private:
     void recordar(const QString &texto) {

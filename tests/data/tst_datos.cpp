@@ -13,7 +13,7 @@ using db::State;
 // The module's messages are read from the main window's fake, not shown.
 struct EntornoDatos : Entorno {
     explicit EntornoDatos(bool demo = false, const QStringList &semilla = {})
-        : Entorno(demo, semilla, {.cajas = false}) {}
+        : Entorno(demo, semilla, kSinCajas) {}
 };
 
 namespace {
@@ -33,9 +33,7 @@ QString installation(int id, const QString &exp, const QString &enviado = "N",
 class TstDatos : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain)); }
     void startupOpensNewestInstallation();
     void startupOnEmptyDatabase();
     void connectionFailureMessage();
@@ -74,7 +72,8 @@ void TstDatos::startupOpensNewestInstallation() {
     TDatos &d = f.d();
     QVERIFY(d.IBTrans().active());
     QCOMPARE(d.DSinstalacion().state(), State::Browse);
-    QCOMPARE(d.DSinstalacion()["ID"].asInteger(), f.visto("select max(ID) from INSTALACION").toInt());
+    QCOMPARE(d.DSinstalacion()["ID"].asInteger(),
+             f.visto("select max(ID) from INSTALACION").toInt());
     QVERIFY(d.DSarmarios().active() && d.DSderivaciones().active() && d.DSadjuntos().active());
     QVERIFY(d.Qprovincias().allFetched());
     QVERIFY(d.DSinstalacion()["Nprovincia"].asString().size() > 0);
@@ -223,17 +222,19 @@ void TstDatos::otherPostErrorsAreReworded() {
 
 void TstDatos::sentLock() {
     EntornoDatos f(false, {installation(1, "1000000002", "S"), armario(1, 1, 1), derivacion(1, 1),
-                      adjunto(1, 1, "/a")});
+                           adjunto(1, 1, "/a")});
     TDatos &d = f.d();
     QVERIFY(f.principal->enviado);
-    for (db::RecordSet *s : {&d.DSinstalacion(), &d.DSarmarios(), &d.DSderivaciones(), &d.DSadjuntos()}) {
+    for (db::RecordSet *s :
+         {&d.DSinstalacion(), &d.DSarmarios(), &d.DSderivaciones(), &d.DSadjuntos()}) {
         QCOMPARE(errorOf([&] { s->edit(); }), kBloqueo);
         QCOMPARE(s->state(), State::Browse);
     }
     for (db::RecordSet *s : {&d.DSarmarios(), &d.DSderivaciones(), &d.DSadjuntos()})
         QCOMPARE(errorOf([&] { s->insert(); }), kBloqueo);
     // Deleting is not locked.
-    for (db::RecordSet *s : {&d.DSarmarios(), &d.DSderivaciones(), &d.DSadjuntos(), &d.DSinstalacion()})
+    for (db::RecordSet *s :
+         {&d.DSarmarios(), &d.DSderivaciones(), &d.DSadjuntos(), &d.DSinstalacion()})
         s->remove();
     d.GuardarPendientes();
     QCOMPARE(f.visto("select (select count(*) from INSTALACION) + (select count(*) from "
@@ -299,7 +300,8 @@ void TstDatos::childInsertRules() {
     QFETCH(bool, conInstalacion);
     QFETCH(bool, casillaMarcada);
     QFETCH(QString, mensaje);
-    EntornoDatos f(false, conInstalacion ? QStringList{installation(1, "1000000002")} : QStringList{});
+    EntornoDatos f(false,
+                   conInstalacion ? QStringList{installation(1, "1000000002")} : QStringList{});
     TDatos &d = f.d();
     f.principal->enviado = casillaMarcada;
     struct Caso {
@@ -367,8 +369,8 @@ void TstDatos::cabinetCircuits() {
 }
 
 void TstDatos::cabinetColumnNumbers() {
-    EntornoDatos f(false,
-              {installation(1, "1000000002"), installation(2, "5000000000"), armario(1, 1, 2)});
+    EntornoDatos f(
+        false, {installation(1, "1000000002"), installation(2, "5000000000"), armario(1, 1, 2)});
     TDatos &d = f.d();
     d.DSinstalacion().first();
     db::RecordSet &a = d.DSarmarios();
@@ -692,7 +694,8 @@ void TstDatos::twoDesks() {
     QVERIFY2(aviso.first().startsWith(QStringLiteral("Otro puesto ha borrado este registro")),
              qPrintable(aviso.first()));
     QCOMPARE(b.DSinstalacion().state(), State::Edit);
-    QCOMPARE(b.DSinstalacion()["SOLICITANTE_NOMBRE"].asString(), QStringLiteral("SOBRE LA BORRADA"));
+    QCOMPARE(b.DSinstalacion()["SOLICITANTE_NOMBRE"].asString(),
+             QStringLiteral("SOBRE LA BORRADA"));
     b.DSinstalacion().cancel();
     b.DSinstalacion().close();
     b.DSinstalacion().open();
@@ -739,9 +742,9 @@ void TstDatos::shutdownPostsPendingEditsInOrder() {
         d.DSarmarios()["N_COLUMNAS"].setValue(1);
         f.principal->registro.clear();
         QVERIFY_THROWS_EXCEPTION(DatabaseError, d.PostearPendientes());
-        d.Cerrar();
-        QCOMPARE(f.principal->tomar("error:"),
-                 QStringList{"Este número de columna ya existe en esta instalación"});
+        // Shutting down raises it after closing everything.
+        QCOMPARE(errorOf([&] { d.Cerrar(); }),
+                 QStringLiteral("Este número de columna ya existe en esta instalación"));
         QVERIFY(f.visto("select SOLICITANTE_NOMBRE from INSTALACION").isNull());
         QVERIFY(!d.IBDB().connected());
     }

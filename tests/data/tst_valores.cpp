@@ -51,7 +51,13 @@ struct Puesto {
         if (!r().locate(QStringLiteral("ID"), 3))
             qFatal("sin la instalación 3");
     }
-    ~Puesto() { datos->Cerrar(); }
+    ~Puesto() {
+        try {
+            datos->Cerrar();
+        } catch (const std::exception &) {
+            qWarning("%s", qPrintable(db::userText(std::current_exception())));
+        }
+    }
     RecordSet &r() { return datos->DSinstalacion(); }
     // Whether installation 3 as stored meets a condition, asked of the server through an
     // attachment of the test's own (isql-fb cannot attach while the module holds an embedded
@@ -67,7 +73,8 @@ struct Puesto {
 // Sets the process's time zone, and back at the end of the scope.
 class ZonaHoraria {
 public:
-    explicit ZonaHoraria(const char *zona) : m_antes(qgetenv("TZ")), m_habia(qEnvironmentVariableIsSet("TZ")) {
+    explicit ZonaHoraria(const char *zona)
+        : m_antes(qgetenv("TZ")), m_habia(qEnvironmentVariableIsSet("TZ")) {
         qputenv("TZ", zona);
         tzset();
     }

@@ -4,12 +4,12 @@
 // through a second attachment, and the PDF read by pdftotext.
 
 #include "data/UDatos.h"
+#include "db/Statement.h"
 #include "documents/Animacion.h"
 #include "documents/Boletin.h"
 #include "documents/Documentos.h"
 #include "documents/HojaExpediente.h"
 #include "documents/Uemailenviar.h"
-#include "db/Statement.h"
 #include "platform/dialogs/MessageBoxes.h"
 #include "tests/common/Entorno.h"
 #include "tests/common/SmtpPeer.h"
@@ -17,12 +17,12 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QProcess>
 #include <QJsonArray>
 #include <QLabel>
-#include <QMessageBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -173,9 +173,6 @@ using Correo = Entorno::Correo;
 // The tests' environment on the demo database with the files above, the answers set for a
 // bulletin run, and the folders its printouts go to and its report project comes from. The
 // installer sends through the environment's SMTP peer, or through a server of the test's own.
-// The data module's messages are read from the main window's fake, not shown.
-const Entorno::Ajustes kSinCajas{.cajas = false, .preparar = {}};
-
 struct EntornoDocumentos : Adjuntos, Entorno {
     QTemporaryDir impresos;
     QString directorio = QStringLiteral(TRELMA_REPORTS_DIR);
@@ -651,10 +648,10 @@ void TstDocumentos::envio() {
              qPrintable(momento.toString()));
     QVERIFY(r.pdf == peer.file("part-3.bin"));
     QCOMPARE(r.campos["PDF_SHA256"].toString(), sha256(peer.file("part-3.bin")));
-    QCOMPARE(r.adjuntos, QStringList({adjunto("memoria_técnica.pdf", peer.file("part-1.bin")),
-                                      adjunto("fotografía_fachada.jpg", peer.file("part-2.bin")),
-                                      adjunto("Exp" + kExpediente + ".pdf",
-                                              peer.file("part-3.bin"))}));
+    QCOMPARE(r.adjuntos,
+             QStringList({adjunto("memoria_técnica.pdf", peer.file("part-1.bin")),
+                          adjunto("fotografía_fachada.jpg", peer.file("part-2.bin")),
+                          adjunto("Exp" + kExpediente + ".pdf", peer.file("part-3.bin"))}));
 
     QCOMPARE(ventanasVivas("TFemailenviar"), 0);
     QCOMPARE(ventanasVivas("TFerror"), 0);
@@ -688,8 +685,9 @@ void TstDocumentos::ventanasDelEnvio() {
         // As wide as its caption needs (ventanaDeCorreoMuestraSuTitulo), never narrower
         // than 195.
         correo << w->objectName()
-               << QStringLiteral("%1x%2").arg(w->width() >= 195 ? QStringLiteral(">=195")
-                                                                : QString::number(w->width()))
+               << QStringLiteral("%1x%2")
+                      .arg(w->width() >= 195 ? QStringLiteral(">=195")
+                                             : QString::number(w->width()))
                       .arg(w->height())
                << w->palette().color(QPalette::Window).name() << QString::number(w->isModal())
                << QString::number(bool(f & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)))
@@ -888,8 +886,8 @@ void TstDocumentos::segundoEnvioSobrescribe() {
     r[QStringLiteral("SOLICITANTE_NOMBRE")].setValue(QStringLiteral("FARMACIA SEGUNDA, S.L."));
     e.enviarConfirmado();
 
-    QCOMPARE(respuestas.seen, QStringList({confirmacion(), kVentanaCorreo, exito(),
-                                             confirmacion(), kVentanaCorreo, exito()}));
+    QCOMPARE(respuestas.seen, QStringList({confirmacion(), kVentanaCorreo, exito(), confirmacion(),
+                                           kVentanaCorreo, exito()}));
     const QByteArray segundo = bytesDe(e.pdf());
     QVERIFY(segundo != primero);
     QCOMPARE(e.impresosEscritos(), QStringList({"Exp" + kExpediente + ".pdf"}));
@@ -1076,8 +1074,7 @@ void TstDocumentos::demostracion() {
 
     const QString buzon = QDir(carpeta.path()).filePath(QStringLiteral("correo"));
     QProcess correo;
-    correo.start(QStringLiteral(TRELMA_PYTHON3),
-                 {QStringLiteral(TRELMA_CORREO_DEMO), buzon});
+    correo.start(QStringLiteral(TRELMA_PYTHON3), {QStringLiteral(TRELMA_CORREO_DEMO), buzon});
     QVERIFY(correo.waitForStarted());
     const auto parar = qScopeGuard([&] {
         correo.terminate();
@@ -1138,16 +1135,16 @@ void TstDocumentos::demostracion() {
                   QDir(buzon).filePath(eml.first())});
     QVERIFY(lector.waitForFinished(20'000));
     QCOMPARE(lector.exitCode(), 0);
-    const QStringList leidos = QString::fromUtf8(lector.readAllStandardOutput())
-                                   .split(u'\n', Qt::SkipEmptyParts);
+    const QStringList leidos =
+        QString::fromUtf8(lector.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     QStringList deseados;
-    for (const QString &ruta : esperados + QStringList{QDir(impresos.path()).filePath(
-                                               "Exp" + kExpediente + ".pdf")}) {
+    for (const QString &ruta :
+         esperados + QStringList{QDir(impresos.path()).filePath("Exp" + kExpediente + ".pdf")}) {
         QVERIFY2(QFileInfo::exists(ruta), qPrintable(ruta));
-        deseados << QFileInfo(ruta).fileName() + u' ' +
-                        QString::fromLatin1(
-                            QCryptographicHash::hash(bytesDe(ruta), QCryptographicHash::Sha256)
-                                .toHex());
+        deseados
+            << QFileInfo(ruta).fileName() + u' ' +
+                   QString::fromLatin1(
+                       QCryptographicHash::hash(bytesDe(ruta), QCryptographicHash::Sha256).toHex());
     }
     QCOMPARE(leidos, deseados);
 }
@@ -1310,8 +1307,7 @@ void TstDocumentos::fallos() {
     const QList<Registro> hechos = registros(e.tdb, 3);
     QCOMPARE(hechos.size(), 1);
     QCOMPARE(hechos[0].campos["RESULTADO"].toString(),
-             modo.startsWith(QLatin1String("refuse-")) ? QStringLiteral("R")
-                                                        : QStringLiteral("F"));
+             modo.startsWith(QLatin1String("refuse-")) ? QStringLiteral("R") : QStringLiteral("F"));
     QCOMPARE(error(hechos[0].campos["MOTIVO"].toString()), respuestas.seen.last());
     QCOMPARE(hechos[0].campos["EXPEDIENTE"].toString(), kExpediente);
     if (modo.startsWith(QLatin1String("refuse-")))

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 EntornoEditores::EntornoEditores(bool demo, const QStringList &semilla)
-    : Entorno(demo, semilla, {.preparar = [](Entorno &e) {
+    : Entorno(demo, semilla, {.cajas = true, .preparar = [](Entorno &e) {
                                   VentanaFalsa *ventana = e.principal.get();
                                   TDatos *datos = e.datos.get();
                                   ventana->alAbrirArmarios = [ventana, datos] {

@@ -32,7 +32,7 @@ struct Fixture : Entorno {
     report::PdfRenderer pdf;
 
     // Nothing here shows the data module's boxes.
-    explicit Fixture(const QStringList &seed = {}) : Entorno(kDemo, seed, {.cajas = false}) {
+    explicit Fixture(const QStringList &seed = {}) : Entorno(kDemo, seed, kSinCajas) {
         project.setEngine(&output);
         // What the search dialog gives the listing's header.
         project.setParameter("Seleccion", "Todas");
@@ -806,7 +806,7 @@ void TestReportData::valuesReadWhole() {
                 {"RVDinstalador", &f.datos->Qinstalador()}};
     } else {
         qinst = makeQinst(*f.datos, installation ? QStringLiteral("where ID=%1").arg(installation)
-                                                : QString());
+                                                 : QString());
         f.project.setProjectFile(path);
         f.project.open();
         QVERIFY(f.project.selectReport("Listado"));
