@@ -283,7 +283,7 @@ void TFinstalacion::moveEvent(QMoveEvent *event) {
 
 void TFinstalacion::enlazarDatos(TDatos &datos) {
     m_datos = &datos;
-    datos.setView(this);
+    datos.ponerVista(this);
     // The sends of the installation, after the four tabs of the dossier.
     if (!m_envios) {
         m_envios = new PestanaEnvios(datos, [this] { return m_configuracion.directory(); });

@@ -37,7 +37,7 @@
 //   Label1..Label58   the captions before the controls
 // Cliente holds the form; Desplazamiento scrolls PageControl1 on a screen lower than the form.
 
-#include "data/DatosView.h"
+#include "data/VistaDatos.h"
 #include "platform/config/Settings.h"
 #include "platform/controls/DBNavigator.h"
 
@@ -64,7 +64,7 @@ class DBLookupComboBox;
 // The main window: the current installation with its cabinets, branches and attachments, and
 // the buttons that start everything else. Its controls are bound to the data module's data
 // sources once the data module exists (enlazarDatos).
-class TFinstalacion : public QWidget, public DatosView {
+class TFinstalacion : public QWidget, public VistaDatos {
     Q_OBJECT
 public:
     explicit TFinstalacion(QWidget *parent = nullptr);
@@ -75,7 +75,7 @@ public:
     void enlazarDatos(TDatos &datos);
     TDatos *datos() const { return m_datos; }
 
-    // DatosView
+    // VistaDatos
     bool enviadoMarcado() const override;
     void mostrarEnviado(bool enviado) override;
     void enfocarExpediente() override;

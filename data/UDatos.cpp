@@ -170,7 +170,7 @@ QString mascaraMayusculas(int n) {
 
 } // namespace
 
-TDatos::TDatos(DatosView *view) : m_view(view) {
+TDatos::TDatos(VistaDatos *vista) : m_vista(vista) {
     // Desks sharing a server see each other's saved work on every re-read, and a row another
     // desk holds is waited for a few seconds, then refused with a message.
     m_IBTrans.isolation = db::Transaction::Isolation::ReadCommitted;

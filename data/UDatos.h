@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/DatosView.h"
-#include "data/InformeView.h"
+#include "data/VistaDatos.h"
+#include "data/VistaInforme.h"
 #include "db/RecordSet.h"
 #include "db/StoredProcedure.h"
 
@@ -15,12 +15,12 @@ struct EnvioVisto;
 
 class TDatos {
 public:
-    explicit TDatos(DatosView *view = nullptr);
+    explicit TDatos(VistaDatos *vista = nullptr);
     ~TDatos();
     TDatos(const TDatos &) = delete;
     TDatos &operator=(const TDatos &) = delete;
 
-    void setView(DatosView *view) { m_view = view; }
+    void ponerVista(VistaDatos *vista) { m_vista = vista; }
 
     // Start-up's data half: connects (asking login for the user name and password), starts
     // IBTrans, opens DSinstalacion and moves to its newest installation. A database of an
@@ -158,8 +158,8 @@ public:
     static bool ExpedienteValido(const QString &expediente);
 
     // The bulletin run's engine and windows, set by whoever starts a run (documents/).
-    void setInforme(InformeView *informe) { m_informe = informe; }
-    InformeView *informe() const { return m_informe; }
+    void ponerInforme(VistaInforme *informe) { m_informe = informe; }
+    VistaInforme *informe() const { return m_informe; }
     // The bulletin of the current installation: "email" sends it (confirmation, FECHA set
     // and committed, PDF, mail window), any other mode prints it through the engine's setup
     // dialog. While it runs DSinstalacion holds that installation alone; afterwards the whole
@@ -218,12 +218,12 @@ private:
     void definirInstaladoresYGestores();
     void definirListas();
     void reabrirListasDeLocalizacion(const QString &provincia, const QString &municipio);
-    bool enviadoMarcado() const { return m_view && m_view->enviadoMarcado(); }
-    void enviarBoletin(InformeView &informe);
+    bool enviadoMarcado() const { return m_vista && m_vista->enviadoMarcado(); }
+    void enviarBoletin(VistaInforme &informe);
     void reabrirInstalaciones(int id);
 
-    DatosView *m_view;
-    InformeView *m_informe = nullptr;
+    VistaDatos *m_vista;
+    VistaInforme *m_informe = nullptr;
     // While true the sent lock is not applied; set and always cleared by MarcarEnviado.
     bool PermitirEdicionEnviada = false;
 };

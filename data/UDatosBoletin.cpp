@@ -11,7 +11,7 @@ void TDatos::EjecutarInforme(const QString &modo) {
     if (!m_informe)
         throw db::DatabaseError(
             QStringLiteral("No se puede ejecutar el informe: falta el generador de informes"));
-    InformeView &informe = *m_informe;
+    VistaInforme &informe = *m_informe;
     // The run closes and reopens the installation and with it its details: whatever they
     // still hold is saved first, or the run stops with the rule's message.
     PostearPendientes();
@@ -44,7 +44,7 @@ void TDatos::EjecutarInforme(const QString &modo) {
     reabrirInstalaciones(id);
 }
 
-void TDatos::enviarBoletin(InformeView &informe) {
+void TDatos::enviarBoletin(VistaInforme &informe) {
     // A placeholder number (a copy's "COPIA-n") never goes out under the manager's eyes.
     const QString expediente = m_DSinstalacion["EXPEDIENTE"].asString();
     if (!ExpedienteValido(expediente))

@@ -65,8 +65,8 @@ void TDatos::DSinstalacionNewRecord(RecordSet &r) {
 }
 
 void TDatos::DSinstalacionAfterInsert(RecordSet &) {
-    if (m_view)
-        m_view->enfocarExpediente();
+    if (m_vista)
+        m_vista->enfocarExpediente();
 }
 
 void TDatos::DSinstalacionBeforeEdit(RecordSet &) {
@@ -97,8 +97,8 @@ void TDatos::DSinstalacionPostError(RecordSet &, const db::DatabaseError &e) {
                                      "nuevo dentro de unos segundos o cancele los cambios.")
         : propia && otroPuesto ? e.message()
                                : QStringLiteral("ERROR: ") + e.message();
-    if (m_view)
-        m_view->mensaje(texto);
+    if (m_vista)
+        m_vista->mensaje(texto);
     throw db::Abort(e.message());
 }
 
@@ -117,8 +117,8 @@ void TDatos::reabrirListasDeLocalizacion(const QString &provincia, const QString
 }
 
 void TDatos::DSinstalacionAfterScroll(RecordSet &r) {
-    if (m_view)
-        m_view->mostrarEnviado(r["ENVIADO"].asString() == QLatin1String("S"));
+    if (m_vista)
+        m_vista->mostrarEnviado(r["ENVIADO"].asString() == QLatin1String("S"));
     reabrirListasDeLocalizacion(r["LOCALIZA_CODIGO_PROVINCIA"].asString(),
                                 r["LOCALIZA_CODIGO_MUNICIPIO"].asString());
 }
@@ -172,13 +172,13 @@ void TDatos::DSadjuntosNewRecord(RecordSet &r) {
 }
 
 void TDatos::DSarmariosAfterInsert(RecordSet &) {
-    if (m_view)
-        m_view->abrirEditorArmarios();
+    if (m_vista)
+        m_vista->abrirEditorArmarios();
 }
 
 void TDatos::DSderivacionesAfterInsert(RecordSet &) {
-    if (m_view)
-        m_view->abrirEditorDerivaciones();
+    if (m_vista)
+        m_vista->abrirEditorDerivaciones();
 }
 
 void TDatos::DSadjuntosBeforeEdit(RecordSet &) {

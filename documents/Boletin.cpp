@@ -39,7 +39,7 @@ Boletin &Boletin::guardado(TDatos &datos, QWidget *principal) {
     return *b;
 }
 
-void Boletin::setCarpetas(const QString &directorio, const QString &impresos) {
+void Boletin::ponerCarpetas(const QString &directorio, const QString &impresos) {
     m_directorio = directorio;
     m_impresos = impresos;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/InformeView.h"
+#include "data/VistaInforme.h"
 #include "platform/report/Report.h"
 
 #include <QObject>
@@ -14,7 +14,7 @@ class TDatos;
 // connections RVDinstalacion, RVDarmarios, RVDderivaciones and RVDinstalador over the data
 // module's record sets. Kept under the main window for the whole run of the program, so the
 // output system's settings carry from one run to the next.
-class Boletin : public QObject, public InformeView {
+class Boletin : public QObject, public VistaInforme {
     Q_OBJECT
 public:
     static constexpr const char *Instancia = "Boletin";
@@ -27,7 +27,7 @@ public:
     static Boletin &guardado(TDatos &datos, QWidget *principal);
 
     // The configuration's Directory (report projects) and Impresos (bulletin PDFs).
-    void setCarpetas(const QString &directorio, const QString &impresos);
+    void ponerCarpetas(const QString &directorio, const QString &impresos);
     // The bulletin PDF of an expedient: Impresos + "Exp" + expedient + ".pdf".
     QString rutaPdf(const QString &expediente) const;
 

@@ -11,7 +11,7 @@ namespace {
 
 // The bulletin's run with one change: on an installation that had been sent when "E-mail" was
 // pressed, the error that refuses the send offers the receipt of its last accepted send.
-class EnvioDeEnviada : public InformeView {
+class EnvioDeEnviada : public VistaInforme {
 public:
     EnvioDeEnviada(Boletin &boletin, TDatos &datos, QWidget *principal, QString directorio,
                    int envio)
@@ -55,15 +55,15 @@ void ejecutarInforme(TDatos &datos, QWidget *ventanaPrincipal, const QString &di
                      const QString &impresos, const QString &modo) {
     datos.GuardarPendientes();
     Boletin &boletin = Boletin::guardado(datos, ventanaPrincipal);
-    boletin.setCarpetas(directorio, impresos);
+    boletin.ponerCarpetas(directorio, impresos);
     // What the receipt needs is read before the run narrows the list.
     const db::RecordSet &instalacion = datos.DSinstalacion();
     const bool enviada = modo == QLatin1String("email") && !instalacion.isEmpty() &&
                          instalacion["ENVIADO"].asString() == QLatin1String("S");
     const int envio = enviada ? datos.UltimoEnvioAceptado(instalacion["ID"].asInteger()) : 0;
     EnvioDeEnviada conJustificante(boletin, datos, ventanaPrincipal, directorio, envio);
-    datos.setInforme(envio != 0 ? static_cast<InformeView *>(&conJustificante) : &boletin);
-    const auto fin = qScopeGuard([&datos] { datos.setInforme(nullptr); });
+    datos.ponerInforme(envio != 0 ? static_cast<VistaInforme *>(&conJustificante) : &boletin);
+    const auto fin = qScopeGuard([&datos] { datos.ponerInforme(nullptr); });
     datos.EjecutarInforme(modo);
 }
 

@@ -32,7 +32,7 @@ void Entorno::conectar(bool demo, const QStringList &semilla, const Ajustes &aju
 // left nothing.
 Entorno::~Entorno() {
     if (datos) {
-        datos->setView(nullptr);
+        datos->ponerVista(nullptr);
         for (db::RecordSet *s :
              {&datos->DSarmarios(), &datos->DSderivaciones(), &datos->DSadjuntos(),
               &datos->DSinstalacion(), &datos->DSinstalador(), &datos->DSgestores()})

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DatosView.h"
+#include "data/VistaDatos.h"
 
 #include <QList>
 #include <QStringList>
@@ -17,7 +17,7 @@
 //   "mensaje:<text>"                             the rule boxes asked for
 // With `cajas` the boxes are also shown over it, as the program shows them; the editors are
 // opened by whatever the test puts in alAbrirArmarios / alAbrirDerivaciones.
-class VentanaFalsa : public QWidget, public DatosView {
+class VentanaFalsa : public QWidget, public VistaDatos {
 public:
     VentanaFalsa();
 

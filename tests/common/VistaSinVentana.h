@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DatosView.h"
+#include "data/VistaDatos.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +12,7 @@
 // the focus and the editors go nowhere, and the boxes asked for are remembered: every text in
 // `mensajes`, in order, the last one in `ultimo`. With `eco` each text is also written to
 // stderr, one a line, as it comes.
-class VistaSinVentana : public DatosView {
+class VistaSinVentana : public VistaDatos {
 public:
     bool eco = false;
     QStringList mensajes; // the rule boxes asked for

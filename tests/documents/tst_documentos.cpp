@@ -513,12 +513,12 @@ void TstDocumentos::otroModoImprime() {
     EntornoDocumentos e(QStringLiteral("127.0.0.1"));
     QVERIFY(e.situar(4));
     Boletin &boletin = Boletin::guardado(*e.datos, e.principal.get());
-    boletin.setCarpetas(e.directorio, e.impresos.path());
-    e.datos->setInforme(&boletin);
+    boletin.ponerCarpetas(e.directorio, e.impresos.path());
+    e.datos->ponerInforme(&boletin);
     ModalAnswers &respuestas = e.respuestas;
     respuestas.push(ModalAnswers::press(QStringLiteral("Cancelar")));
     e.datos->EjecutarInforme(modo);
-    e.datos->setInforme(nullptr);
+    e.datos->ponerInforme(nullptr);
     QCOMPARE(respuestas.seen, QStringList({"report::SetupDialog|Output Options"}));
     QCOMPARE(e.impresosEscritos(), QStringList());
     e.comprobarLista(4);

@@ -5,9 +5,9 @@
 // What the bulletin run of the data module (TDatos::EjecutarInforme) needs from the report
 // engine and from the windows around it. documents/ implements it with the bulletin's report
 // objects and its dialogs; the data tests may give a fake.
-class InformeView {
+class VistaInforme {
 public:
-    virtual ~InformeView() = default;
+    virtual ~VistaInforme() = default;
     // The output system's defaults for a run: destination preview, setup dialog allowed, and
     // a file of the installation's own (never an archived bulletin) proposed for the PDF.
     virtual void salidaPorDefecto(const QString &expediente) = 0;

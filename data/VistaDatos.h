@@ -4,9 +4,9 @@
 
 // What the data module's rules need from the main window. The main window implements it;
 // the data tests give a fake.
-class DatosView {
+class VistaDatos {
 public:
-    virtual ~DatosView() = default;
+    virtual ~VistaDatos() = default;
     // Is the sent check box (CBenviado) ticked?
     virtual bool enviadoMarcado() const = 0;
     // Shows the sent state of the installation that became current.
