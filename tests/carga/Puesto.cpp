@@ -69,7 +69,7 @@ public:
                 if (e.message().contains(QLatin1String("ha borrado")))
                     reabrirSinFallar();
             } catch (const db::Abort &) {
-                rechazo("operación", m_vista.ultimo);
+                rechazo("operación", m_vista.ultimoAviso());
                 descartar();
             }
             // A person reads the screen between two operations.
@@ -128,7 +128,7 @@ private:
             } catch (const db::DatabaseError &e) {
                 mensaje = e.message();
             } catch (const db::Abort &) {
-                mensaje = m_vista.ultimo;
+                mensaje = m_vista.ultimoAviso();
             }
             const qint64 t1 = ahora();
             m_reg.linea({QStringLiteral("G"), QString::number(t0), QString::number(t1),
