@@ -195,6 +195,8 @@ void TDatos::definirInstalacion() {
     r.selectSql = {QStringLiteral("select * from INSTALACION"), QString(),
                    QStringLiteral("order by id")};
     definirTabla(r, QStringLiteral("INSTALACION"), kInstalacion, QStringLiteral("INSTALACION"));
+    // Start-up moves to the newest installation: the last rows are read, not every one.
+    r.setKeyOrder(QStringLiteral("ID"));
 
     struct Mascara {
         const char *campo;

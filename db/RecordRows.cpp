@@ -19,6 +19,9 @@ void RecordSet::readFromStart() {
     m_openedOn = m_transaction.database().attachmentNumber();
     m_rows.clear();
     m_store.clear();
+    m_next = 0;
+    m_tailStart = -1;
+    m_tailRead = false;
     m_base = 0;
     m_fetchedAll = false;
     setState(State::Browse);
@@ -62,6 +65,9 @@ bool RecordSet::restoreKept() {
     m_openedOn = m_transaction.database().attachmentNumber();
     m_store.clear();
     m_rows.assign(kept->rows.begin(), kept->rows.end());
+    m_next = int(m_rows.size());
+    m_tailStart = -1;
+    m_tailRead = false;
     m_base = 0;
     m_fetchedAll = true;
     setState(State::Browse);
@@ -160,6 +166,9 @@ void RecordSet::letRowsGo() {
     setState(State::Inactive);
     m_rows.clear();
     m_store.clear();
+    m_next = 0;
+    m_tailStart = -1;
+    m_tailRead = false;
     m_cur = -1;
     m_base = 0;
     m_eof = m_bof = true;
@@ -175,11 +184,13 @@ void RecordSet::letRowsGo() {
 bool RecordSet::fetchRow() {
     if (m_fetchedAll || !m_select || !m_select->cursorOpen()) {
         m_fetchedAll = true;
+        dropGap();
         return false;
     }
     if (!m_select->fetch()) {
         m_fetchedAll = true;
         m_select->closeCursor();
+        dropGap();
         return false;
     }
     Row row;
@@ -188,9 +199,8 @@ bool RecordSet::fetchRow() {
         rowcodec::fromMessage(m_plan, m_select->message(), m_unidirectional ? nullptr : &m_store);
     if (m_calcCount)
         row.calc = QVector<QVariant>(m_calcCount);
-    m_rows.push_back(std::move(row));
     if (m_calcCount && onCalcFields) {
-        m_calcRow = &m_rows.back();
+        m_calcRow = &row;
         try {
             onCalcFields(*this);
         } catch (...) {
@@ -199,6 +209,159 @@ bool RecordSet::fetchRow() {
         }
         m_calcRow = nullptr;
     }
+    place(std::move(row));
+    return true;
+}
+
+// A row from the cursor goes after the rows it brought before. Past them there may be the
+// places of rows not read yet and the rows read from the end (see readTail). Before those,
+// the row takes the next place, or, with no place left (another desk added rows since they
+// were counted), comes in before them. Once the cursor reaches the keys read from the end,
+// the places left go (another desk deleted rows since), and the rows of that range are the
+// ones already here, as read then or as this desk changed or deleted them since; a row past
+// them is new (another desk added it) unless this desk added it itself.
+void RecordSet::place(Row row) {
+    const qint64 got = m_tailRead ? keyOf(row) : 0;
+    if (m_tailRead && got >= m_tailFirst) {
+        dropGap();
+        m_next = int(m_rows.size());
+        for (int i = int(m_rows.size()) - 1; i >= 0 && !m_rows[size_t(i)].data.isNull(); --i) {
+            const qint64 have = keyOf(m_rows[size_t(i)]);
+            if (have == got)
+                return;
+            if (have < m_tailFirst)
+                break;
+        }
+        if (got > m_tailLast) {
+            m_rows.push_back(std::move(row));
+            m_next = int(m_rows.size());
+        }
+        return;
+    }
+    if (m_next < int(m_rows.size())) {
+        if (m_rows[size_t(m_next)].data.isNull()) {
+            m_rows[size_t(m_next)] = std::move(row);
+        } else {
+            if (m_cur >= m_next)
+                ++m_cur;
+            insertRow(m_next, std::move(row));
+        }
+        ++m_next;
+        return;
+    }
+    m_rows.push_back(std::move(row));
+    m_next = int(m_rows.size());
+}
+
+// The places between the cursor and the rows read from the end go.
+void RecordSet::dropGap() {
+    if (m_tailStart < 0 || m_next >= m_tailStart) {
+        m_tailStart = -1;
+        return;
+    }
+    const int n = m_tailStart - m_next;
+    m_rows.erase(m_rows.begin() + m_next, m_rows.begin() + m_tailStart);
+    if (m_cur >= m_tailStart)
+        m_cur -= n;
+    m_tailStart = -1;
+}
+
+// Reads the rows of the gap left by readTail up to place `index` (every one by default), so
+// that the rows are there, in order.
+void RecordSet::fillGap(int index) {
+    while (m_tailStart >= 0 && (index < 0 || m_next <= index) && fetchRow()) {
+        if (m_next >= m_tailStart)
+            m_tailStart = -1;
+    }
+}
+
+void RecordSet::insertRow(int pos, Row row) {
+    m_rows.insert(m_rows.begin() + pos, std::move(row));
+    if (pos <= m_next)
+        ++m_next;
+    if (m_tailStart >= 0 && pos <= m_tailStart)
+        ++m_tailStart;
+}
+
+void RecordSet::eraseRow(int pos) {
+    m_rows.erase(m_rows.begin() + pos);
+    if (pos < m_next)
+        --m_next;
+    if (m_tailStart >= 0 && pos < m_tailStart)
+        --m_tailStart;
+}
+
+qint64 RecordSet::keyOf(const Row &row) const {
+    return rowcodec::value(row.data, field(m_keyOrder).m_slot, FieldType::Integer).toLongLong();
+}
+
+void RecordSet::setKeyOrder(const QString &keyField, int tailRows) {
+    if (active())
+        throw DatabaseError(
+            QStringLiteral("No es posible cambiar el orden de '%1' abierto").arg(m_name));
+    m_keyOrder = keyField;
+    m_tailRows = std::max(1, tailRows);
+}
+
+// The last rows of a set ordered by its key, without reading those before them: how many
+// rows the select has, the keys of the last few and those rows. The rows not read take their
+// places empty; the cursor fills them, in order, when any of them is needed. Answers false
+// when reading from the end is not worth it (the rows left are few).
+bool RecordSet::readTail() {
+    if (m_keyOrder.isEmpty() || m_fetchedAll || m_unidirectional || m_base > 0 || editing())
+        return false;
+    const QString select = selectSql.join(u'\n');
+    const QString key = field(m_keyOrder).name();
+    Statement &count =
+        prepared(m_countStmt, {QStringLiteral("select count(*) from (%1) T").arg(select)});
+    fillSelectParams(count);
+    count.openCursor();
+    const int total = count.fetch() ? count.value(0).toInt() : 0;
+    count.closeCursor();
+    if (total - m_tailRows <= int(m_rows.size()) + m_tailRows)
+        return false;
+    Statement &tail = prepared(
+        m_tailStmt,
+        {QStringLiteral("select T.* from (%1) T where T.%2 >= (select min(K.%2) from (select "
+                        "first %3 L.%2 from (%1) L order by L.%2 desc) K) order by T.%2")
+             .arg(select, key)
+             .arg(m_tailRows)});
+    fillSelectParams(tail);
+    QVector<int> columnOf;
+    for (const Field *f : m_dataFields)
+        columnOf << tail.columnIndex(f->name());
+    if (columnOf.contains(-1))
+        return false;
+    const std::vector<rowcodec::ColumnPlan> plan =
+        rowcodec::plan(tail.columns(), columnOf, m_dataFields);
+    std::vector<Row> rows;
+    tail.openCursor();
+    while (tail.fetch()) {
+        Row row{rowcodec::fromMessage(plan, tail.message(), &m_store),
+                QVector<QVariant>(m_calcCount)};
+        if (m_calcCount && onCalcFields) {
+            m_calcRow = &row;
+            try {
+                onCalcFields(*this);
+            } catch (...) {
+                m_calcRow = nullptr;
+                throw;
+            }
+            m_calcRow = nullptr;
+        }
+        rows.push_back(std::move(row));
+    }
+    tail.closeCursor();
+    const int start = total - int(rows.size());
+    if (rows.empty() || start <= int(m_rows.size()))
+        return false; // what the cursor has brought reaches them: read on instead
+    m_rows.resize(size_t(start));
+    m_tailRead = true;
+    m_tailFirst = keyOf(rows.front());
+    m_tailLast = keyOf(rows.back());
+    for (Row &r : rows)
+        m_rows.push_back(std::move(r));
+    m_tailStart = start;
     return true;
 }
 
@@ -212,7 +375,9 @@ bool RecordSet::fetchMore(int count) {
 bool RecordSet::hasNextRow() {
     if (!active() || m_rows.empty())
         return false;
-    return m_cur + 1 < int(m_rows.size()) || fetchRow();
+    while (m_cur + 1 >= int(m_rows.size()) && fetchRow()) {
+    }
+    return m_cur + 1 < int(m_rows.size());
 }
 
 void RecordSet::fetchAll() {

@@ -242,6 +242,7 @@ void RecordSet::letEarlierRowsGo() {
     if (!m_unidirectional || m_cur < kStep)
         return;
     m_rows.erase(m_rows.begin(), m_rows.begin() + m_cur);
+    m_next -= m_cur;
     m_base += m_cur;
     m_cur = 0;
 }
@@ -347,7 +348,7 @@ void RecordSet::last() {
             m_cur = int(m_rows.size()) - 1;
             letEarlierRowsGo();
         }
-    } else
+    } else if (!readTail())
         fetchAll();
     setCurrent(int(m_rows.size()) - 1);
     m_eof = true;
@@ -357,6 +358,9 @@ void RecordSet::last() {
 
 void RecordSet::moveBy(int distance) {
     beforeOperation(Step::Move);
+    // Into rows not read yet (see readTail): they are read first, in order.
+    if (m_tailStart >= 0 && m_cur + distance < m_tailStart && m_cur + distance >= m_next)
+        fillGap(m_cur + distance);
     const int from = m_cur;
     int target = m_cur + distance;
     if (target < 0 && m_base > 0)
@@ -465,8 +469,14 @@ void RecordSet::edit() {
 // The current row is gone from the database: gone from the set too, and the record that
 // takes its place is shown.
 void RecordSet::dropCurrent() {
-    m_rows.erase(m_rows.begin() + m_cur);
-    if (m_cur >= int(m_rows.size()) && !fetchRow())
+    eraseRow(m_cur);
+    if (m_tailStart >= int(m_rows.size()))
+        fillGap(); // the rows read from the end are gone: the last row is one not read yet
+    // Past the end, a row the cursor brings takes the place; while rows are left to read
+    // before the rows read from the end, those are the last ones.
+    while (m_tailStart < 0 && m_cur >= int(m_rows.size()) && fetchRow()) {
+    }
+    if (m_cur >= int(m_rows.size()))
         m_cur = int(m_rows.size()) - 1;
     setCurrent(m_cur);
     tell(DataEvent::DataSetChanged);
@@ -484,12 +494,16 @@ void RecordSet::insert() {
 void RecordSet::insertAt(bool atEnd) {
     if (beforeInsert)
         beforeInsert(*this);
+    // A new record goes among rows read in order: past the cursor, the rows not read yet are
+    // read first.
+    if (m_tailStart >= 0 && m_cur >= m_next)
+        fillGap();
     const int saved = m_cur;
     const int pos = atEnd ? int(m_rows.size()) : (m_cur < 0 ? 0 : m_cur);
     m_buffer = QVector<QVariant>(int(m_dataFields.size()) + m_calcCount);
     // The new record's row holds nulls until the post: whoever reads it meanwhile (a grid,
     // a lookup into this set) reads a row like any other.
-    m_rows.insert(m_rows.begin() + pos, encode(m_buffer));
+    insertRow(pos, encode(m_buffer));
     m_cur = pos;
     setState(State::Insert);
     m_filling = true;
@@ -502,7 +516,7 @@ void RecordSet::insertAt(bool atEnd) {
             onNewRecord(*this);
     } catch (...) {
         m_filling = false;
-        m_rows.erase(m_rows.begin() + pos);
+        eraseRow(pos);
         m_cur = saved;
         setState(State::Browse);
         throw;
@@ -587,7 +601,7 @@ void RecordSet::cancel() {
         return;
     const bool inserting = m_state == State::Insert;
     if (inserting) {
-        m_rows.erase(m_rows.begin() + m_cur);
+        eraseRow(m_cur);
         if (m_cur >= int(m_rows.size()))
             m_cur = int(m_rows.size()) - 1;
     }
@@ -611,8 +625,14 @@ void RecordSet::remove() {
         throw DatabaseError(kEmptySetMessage);
     settleLinkedSets();
     m_writer.remove(texts(), m_rows[size_t(m_cur)].data);
-    m_rows.erase(m_rows.begin() + m_cur);
-    if (m_cur >= int(m_rows.size()) && !fetchRow())
+    eraseRow(m_cur);
+    if (m_tailStart >= int(m_rows.size()))
+        fillGap(); // the rows read from the end are gone: the last row is one not read yet
+    // Past the end, a row the cursor brings takes the place; while rows are left to read
+    // before the rows read from the end, those are the last ones.
+    while (m_tailStart < 0 && m_cur >= int(m_rows.size()) && fetchRow()) {
+    }
+    if (m_cur >= int(m_rows.size()))
         m_cur = int(m_rows.size()) - 1;
     setCurrent(m_cur);
     setState(State::Browse);

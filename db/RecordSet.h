@@ -51,6 +51,12 @@ public:
     // province it has shown). Set while the set is closed.
     void setReferenceList(bool reference);
     bool referenceList() const { return m_referenceList; }
+    // A set whose select orders its rows by a unique integer key, ascending (DSinstalacion by
+    // ID): moving to the last row reads how many rows there are and the last `tailRows` of
+    // them, not every row before; those are read, in order, as soon as any of them is needed
+    // (a move back past the rows read, a search, a grid). Row numbers and the record count
+    // are those of the whole select. Set while the set is closed.
+    void setKeyOrder(const QString &keyField, int tailRows = 64);
     // Sets the insert, modify, delete and refresh texts over one table's columns, in order:
     // every column from the parameter of its name, the row found by :OLD_ID (:ID to refresh).
     void setTableStatements(const QString &table, const QStringList &columns);
@@ -177,6 +183,13 @@ private:
     QVariant selectParam(const QString &name) const;
     QString selectKey(const Statement &select) const;
     bool restoreKept();
+    bool readTail();
+    void place(Row row);
+    void dropGap();
+    void fillGap(int index = -1);
+    void insertRow(int pos, Row row);
+    void eraseRow(int pos);
+    qint64 keyOf(const Row &row) const;
     void keepRows();
     QVariant otherParam(const QString &name, bool old) const;
     void calculate();
@@ -195,7 +208,7 @@ private:
     std::unique_ptr<MasterLink> m_masterLink;
     QList<DataSource *> m_sources;
 
-    std::unique_ptr<Statement> m_select;
+    std::unique_ptr<Statement> m_select, m_countStmt, m_tailStmt;
     rowcodec::RowStore m_store; // the bytes of the rows fetched since the open
     std::vector<Row, rowcodec::LargeAllocator<Row>> m_rows; // after the store: let go first
     std::vector<Field *> m_dataFields;                      // in row order
@@ -210,6 +223,15 @@ private:
     bool m_modified = false;
     int m_cur = -1; // index into m_rows
     int m_base = 0; // rows a unidirectional set has let go: the row number of m_rows[0]
+    // Read from the end (see readTail): the key the rows are ordered by, how many are read
+    // from the end, the place of the next row the cursor brings and of the first row read
+    // from the end (-1 when none); the places between them hold rows not read yet.
+    QString m_keyOrder;
+    int m_tailRows = 64;
+    int m_next = 0;
+    int m_tailStart = -1;
+    bool m_tailRead = false;
+    qint64 m_tailFirst = 0, m_tailLast = 0; // the keys read from the end
     bool m_unidirectional = false;
     bool m_eof = true, m_bof = true;
     bool m_fetchedAll = false;

@@ -69,6 +69,8 @@ RecordSet::Row RecordSet::encode(const QVector<QVariant> &values) const {
 }
 
 QVariant RecordSet::rowValue(const Row &row, const Field &f) const {
+    if (row.data.isNull())
+        return QVariant(); // a row not read yet
     switch (f.kind()) {
     case FieldKind::Data:
         return rowcodec::value(row.data, f.m_slot, f.type());
@@ -104,6 +106,12 @@ QVariant RecordSet::valueAt(int row, const Field &f) const {
     const int i = row - m_base; // a row a unidirectional set has let go reads as null
     if (i < 0 || i >= int(m_rows.size()))
         return QVariant();
+    if (m_rows[size_t(i)].data.isNull()) {
+        // A row not read yet (see readTail): the rows up to it are read, as a fetch would.
+        const_cast<RecordSet *>(this)->fillGap(i);
+        if (i >= int(m_rows.size()))
+            return QVariant();
+    }
     return rowValue(m_rows[size_t(i)], f);
 }
 

@@ -171,6 +171,8 @@ private slots:
     void linkedSetReopensOncePerHappening_data();
     void linkedSetReopensOncePerHappening();
     void referenceListKeepsRowsReadWhole();
+    void lastReadsOnlyTheLastRows_data();
+    void lastReadsOnlyTheLastRows();
     void moveThatDoesNotMoveRunsNoHook();
     void newRecordReadsAsNullsElsewhere();
     void hasNextRowReadsAhead();
@@ -931,6 +933,109 @@ void TstRecordSet::referenceListKeepsRowsReadWhole() {
     lista.addCalculatedField("C", FieldType::Integer);
     abrir(lista, 2);
     QCOMPARE(nombres(lista), QStringList({"OTRA VEZ", "G002"}));
+}
+
+// A set ordered by its key moves to its last row reading the last few rows only; it behaves
+// as if it had read every row: row numbers, record count, moves back into the rows not read,
+// a search, a new record, and the rows another desk added or deleted meanwhile.
+void TstRecordSet::lastReadsOnlyTheLastRows_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QList<int>>("ids");    // every ID the set shows once read in order
+    QTest::addColumn<QList<int>>("before"); // the same, when the cursor read ahead of the change
+    QList<int> all;
+    for (int i = 1; i <= 20; ++i)
+        all << i;
+    QList<int> without10 = all;
+    without10.removeAll(10);
+    QTest::newRow("nothing") << "" << all << all;
+    QTest::newRow("another desk adds a row") << "insert" << (QList<int>(all) << 21) << all;
+    QTest::newRow("another desk deletes a row not read") << "delete" << without10 << all;
+}
+
+void TstRecordSet::lastReadsOnlyTheLastRows() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QList<int>, ids);
+    QFETCH(QList<int>, before);
+    Fixture f;
+    f.addInstalaciones(20);
+    f.transaction.commit();
+    f.transaction.isolation = Transaction::Isolation::ReadCommitted;
+    f.transaction.start();
+    RecordSet &r = *f.inst;
+    r.setKeyOrder("ID", 3);
+    QStringList scrolls;
+    r.afterScroll = [&](RecordSet &x) { scrolls << x["ID"].asString(); };
+    r.open();
+    r.last();
+    QCOMPARE(r["ID"].asInteger(), 20);
+    QCOMPARE(r.recNo(), 19);
+    QCOMPARE(r.recordCount(), 20);
+    QVERIFY(r.eof());
+    QVERIFY(!r.allFetched()); // the rows between were not read
+    QCOMPARE(scrolls, QStringList({"1", "20"}));
+    if (meanwhile == "insert")
+        f.tdb.seed({"insert into INSTALACION (ID, EXPEDIENTE, ENVIADO) values (21, 'E21', 'N')"});
+    else if (meanwhile == "delete")
+        f.tdb.seed({"delete from INSTALACION where ID=10"});
+    r.prior();
+    r.prior();
+    QCOMPARE(r["ID"].asInteger(), 18);
+    QCOMPARE(r.recNo(), 17);
+    r.prior(); // into the rows not read: they are read, in order
+    QCOMPARE(r["ID"].asInteger(), 17);
+    r.fetchAll();
+    // A server's client may have read the rows ahead, before the other desk's change; read
+    // again, the set shows it.
+    QList<int> shown;
+    for (int i = 0; i < r.recordCount(); ++i)
+        shown << r.valueAt(i, r["ID"]).toInt();
+    QVERIFY2(shown == ids || shown == before, qPrintable(QString::number(shown.size())));
+    QCOMPARE(r.recNo(), shown.indexOf(17));
+    r.close();
+    r.open();
+    r.fetchAll();
+    QCOMPARE(r.recordCount(), ids.size());
+    QVERIFY(r.locate("ID", 17));
+    QCOMPARE(r["ID"].asInteger(), 17);
+    QVERIFY(r.locate("ID", 5));
+    QCOMPARE(r.recNo(), 4);
+    r.last();
+    QCOMPARE(r["ID"].asInteger(), ids.last());
+    // A new record on the last row read from the end: the rows before it are read first.
+    r.close();
+    r.open();
+    r.last();
+    QVERIFY(!r.allFetched());
+    r.insert();
+    QCOMPARE(r.recNo(), ids.size() - 1);
+    QCOMPARE(r.recordCount(), ids.size() + 1);
+    r.cancel();
+    QCOMPARE(r["ID"].asInteger(), ids.last());
+    QCOMPARE(r.recordCount(), ids.size());
+    QCOMPARE(r.valueAt(9, r["ID"]).toInt(), ids[9]);
+    // Forward from the first row, the rows are read as the moves reach them.
+    r.close();
+    r.open();
+    r.last();
+    r.first();
+    r.next();
+    r.next();
+    QCOMPARE(r["ID"].asInteger(), 3);
+    QCOMPARE(r.recNo(), 2);
+    QVERIFY(!r.allFetched());
+    QCOMPARE(r.recordCount(), ids.size());
+    // Deleting the rows read from the end makes the last row one not read before.
+    r.close();
+    r.open();
+    r.last();
+    for (int i = 1; i <= 3; ++i) {
+        r.remove();
+        QCOMPARE(r.recordCount(), ids.size() - i);
+        QCOMPARE(r["ID"].asInteger(), ids[ids.size() - 1 - i]);
+        QVERIFY(r.eof() || r.recNo() == r.recordCount() - 1);
+    }
+    r.fetchAll(); // the rows deleted here do not come back
+    QCOMPARE(r.recordCount(), ids.size() - 3);
 }
 
 // Next on the last row and Prior on the first do not move, and run no after-scroll hook.
