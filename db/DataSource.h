@@ -22,7 +22,6 @@ enum class DataEvent {
     RecordChanged,  // the current record read again as another desk left it: show its values
     UpdateData,     // before a post: write pending text into the fields
     FocusField,     // put the focus on the control of the field given
-    MasterChanged   // not told: linked sets follow the events above; controls may still name it
 };
 
 // Something that listens to a data source: a control, or a record set linked to a master.

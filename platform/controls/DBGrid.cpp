@@ -117,8 +117,6 @@ void DBGrid::dataEvent(db::DataEvent event, db::Field *field) {
         }
         setFocus();
         break;
-    case db::DataEvent::MasterChanged:
-        break;
     }
 }
 

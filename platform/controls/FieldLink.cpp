@@ -135,8 +135,6 @@ void FieldLink::dataEvent(db::DataEvent event, db::Field *changed) {
         else if (m_control)
             m_control->setFocus();
         break;
-    case db::DataEvent::MasterChanged:
-        break;
     }
 }
 

@@ -94,8 +94,7 @@ void LookupList::locate(const QVariant &key) {
 }
 
 void LookupList::dataEvent(db::DataEvent event, db::Field *) {
-    if (m_quiet || event == db::DataEvent::MasterChanged || event == db::DataEvent::UpdateData ||
-        event == db::DataEvent::FocusField)
+    if (m_quiet || event == db::DataEvent::UpdateData || event == db::DataEvent::FocusField)
         return;
     m_stale = true;
     if (m_changed)

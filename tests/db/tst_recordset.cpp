@@ -855,7 +855,6 @@ void TstRecordSet::linkedSetReopensOncePerHappening() {
     // The cabinets' controls hear of each reopening once.
     QCOMPARE(cabinets.count(DataEvent::ActiveChanged), reopens);
     QCOMPARE(cabinets.events.size(), reopens);
-    QCOMPARE(controls.count(DataEvent::MasterChanged), 0);
     if (reopens > 0 && r.active() && !r.isEmpty() && r.state() == State::Browse)
         QCOMPARE(cuenta["COUNT"].asInteger(),
                  f.countInDatabase(QStringLiteral("INSTALACION_ARMARIO where INSTALACION=") +
