@@ -18,8 +18,11 @@ using db::RecordSet;
 
 namespace {
 
-// The line of DSinstalacion's select statement that narrows it: empty for every installation.
-constexpr int kLineaFiltro = 1;
+// DSinstalacion's select statement, narrowed by `filtro` (a where clause; none for every
+// installation).
+QStringList selectInstalaciones(const QString &filtro = {}) {
+    return {QStringLiteral("select * from INSTALACION"), filtro, QStringLiteral("order by id")};
+}
 
 // Seconds a save waits for a row that another desk holds.
 constexpr int kEsperaBloqueo = 5;
@@ -192,8 +195,7 @@ TDatos::~TDatos() {
 
 void TDatos::definirInstalacion() {
     RecordSet &r = m_DSinstalacion;
-    r.selectSql = {QStringLiteral("select * from INSTALACION"), QString(),
-                   QStringLiteral("order by id")};
+    r.selectSql = selectInstalaciones();
     definirTabla(r, QStringLiteral("INSTALACION"), kInstalacion, QStringLiteral("INSTALACION"));
     // Start-up moves to the newest installation: the last rows are read, not every one.
     r.setKeyOrder(QStringLiteral("ID"));
@@ -624,13 +626,14 @@ void TDatos::Cerrar() {
 
 void TDatos::AbrirSoloInstalacion(int id) {
     m_DSinstalacion.close();
-    m_DSinstalacion.selectSql[kLineaFiltro] = QStringLiteral("where id=") + QString::number(id);
+    m_DSinstalacion.selectSql =
+        selectInstalaciones(QStringLiteral("where id=") + QString::number(id));
     m_DSinstalacion.open();
 }
 
 void TDatos::AbrirTodasLasInstalaciones() {
     m_DSinstalacion.close();
-    m_DSinstalacion.selectSql[kLineaFiltro].clear();
+    m_DSinstalacion.selectSql = selectInstalaciones();
     m_DSinstalacion.open();
 }
 
