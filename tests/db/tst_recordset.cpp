@@ -84,6 +84,17 @@ struct Fixture {
         gestores.reset();
     }
 
+    // The managers' (installations') set open on `n` seeded rows.
+    RecordSet &openGestores(int n) {
+        addGestores(n);
+        gestores->open();
+        return *gestores;
+    }
+    RecordSet &openInstalaciones(int n) {
+        addInstalaciones(n);
+        inst->open();
+        return *inst;
+    }
     void addGestores(int n) {
         QStringList sql;
         for (int i = 1; i <= n; ++i)
@@ -185,9 +196,7 @@ private slots:
 
 void TstRecordSet::openFetchesOnDemand() {
     Fixture f;
-    f.addGestores(30);
-    RecordSet &g = *f.gestores;
-    g.open();
+    RecordSet &g = f.openGestores(30);
     QCOMPARE(g.state(), State::Browse);
     QCOMPARE(g.recordCount(), 1);
     QCOMPARE(g["NOMBRE"].asString(), QStringLiteral("G001"));
@@ -280,9 +289,7 @@ void TstRecordSet::navigationResolvesPendingRecord() {
     QFETCH(bool, touch);
     QFETCH(int, rowsAfter);
     Fixture f;
-    f.addGestores(2);
-    RecordSet &g = *f.gestores;
-    g.open();
+    RecordSet &g = f.openGestores(2);
     g.insert();
     if (touch)
         g["EMAIL"].setValue("nuevo@x.es");
@@ -422,9 +429,7 @@ void TstRecordSet::textConversion() {
     QFETCH(QVariant, stored);
     QFETCH(QString, error);
     Fixture f;
-    f.addInstalaciones(1);
-    RecordSet &r = *f.inst;
-    r.open();
+    RecordSet &r = f.openInstalaciones(1);
     r.edit();
     QCOMPARE(errorOf([&] { r[field].setText(text); }), error);
     if (error.isEmpty())
@@ -444,9 +449,7 @@ void TstRecordSet::postedTextReachesTheDatabase_data() {
 void TstRecordSet::postedTextReachesTheDatabase() {
     QFETCH(bool, inserting);
     Fixture f;
-    f.addInstalaciones(1);
-    RecordSet &r = *f.inst;
-    r.open();
+    RecordSet &r = f.openInstalaciones(1);
     const QString text = QStringLiteral("Ñandú 1.000 € ‰Œ“”");
     if (inserting)
         r.insert();
@@ -468,9 +471,7 @@ void TstRecordSet::postedTextReachesTheDatabase() {
 
 void TstRecordSet::emptyTextIsNull() {
     Fixture f;
-    f.addGestores(1);
-    RecordSet &g = *f.gestores;
-    g.open();
+    RecordSet &g = f.openGestores(1);
     g.edit();
     g["NOMBRE"].setAsString("");
     QVERIFY(g["NOMBRE"].isNull());
@@ -482,9 +483,7 @@ void TstRecordSet::emptyTextIsNull() {
 
 void TstRecordSet::tooLongTextIsRefused() {
     Fixture f;
-    f.addGestores(1);
-    RecordSet &g = *f.gestores;
-    g.open();
+    RecordSet &g = f.openGestores(1);
     g.edit();
     const QString msg = errorOf([&] { g["TELEFONO"].setValue(QString(26, u'9')); });
     QVERIFY2(msg.contains("TELEFONO") && msg.contains("25"), qPrintable(msg));
@@ -580,9 +579,7 @@ void TstRecordSet::locateRunsAfterScrollOnceOnTheFoundRecord() {
 
 void TstRecordSet::locateNotFoundRestores() {
     Fixture f;
-    f.addInstalaciones(3);
-    RecordSet &r = *f.inst;
-    r.open();
+    RecordSet &r = f.openInstalaciones(3);
     r.next();
     QStringList scrolls;
     r.afterScroll = [&](RecordSet &x) { scrolls << x["ID"].asString(); };
@@ -1040,9 +1037,7 @@ void TstRecordSet::lastReadsOnlyTheLastRows() {
 // Next on the last row and Prior on the first do not move, and run no after-scroll hook.
 void TstRecordSet::moveThatDoesNotMoveRunsNoHook() {
     Fixture f;
-    f.addInstalaciones(2);
-    RecordSet &r = *f.inst;
-    r.open();
+    RecordSet &r = f.openInstalaciones(2);
     f.logHooks(r);
     f.log.clear();
     r.prior();
@@ -1180,9 +1175,7 @@ void TstRecordSet::controlsPushPendingTextBeforePost() {
 
 void TstRecordSet::refreshRereadsRow() {
     Fixture f;
-    f.addGestores(2);
-    RecordSet &g = *f.gestores;
-    g.open();
+    RecordSet &g = f.openGestores(2);
     Statement st(f.transaction);
     st.prepare("update GESTORES set NOMBRE='DESDE OTRA SENTENCIA' where ID=1");
     st.execute();
@@ -1193,9 +1186,7 @@ void TstRecordSet::refreshRereadsRow() {
 
 void TstRecordSet::displayFormats() {
     Fixture f;
-    f.addInstalaciones(1);
-    RecordSet &r = *f.inst;
-    r.open();
+    RecordSet &r = f.openInstalaciones(1);
     r.edit();
     r["POTENCIA"].setValue(12345.5);
     r["FECHA"].setValue(QDateTime(QDate(2026, 3, 7), QTime(0, 0)));
@@ -1212,9 +1203,7 @@ void TstRecordSet::displayFormats() {
 
 void TstRecordSet::cancelRestoresValues() {
     Fixture f;
-    f.addGestores(1);
-    RecordSet &g = *f.gestores;
-    g.open();
+    RecordSet &g = f.openGestores(1);
     g.edit();
     g["NOMBRE"].setValue("CAMBIO");
     QCOMPARE(g["NOMBRE"].oldValue().toString(), QStringLiteral("G001"));
