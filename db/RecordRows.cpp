@@ -199,16 +199,7 @@ bool RecordSet::fetchRow() {
         rowcodec::fromMessage(m_plan, m_select->message(), m_unidirectional ? nullptr : &m_store);
     if (m_calcCount)
         row.calc = QVector<QVariant>(m_calcCount);
-    if (m_calcCount && onCalcFields) {
-        m_calcRow = &row;
-        try {
-            onCalcFields(*this);
-        } catch (...) {
-            m_calcRow = nullptr;
-            throw;
-        }
-        m_calcRow = nullptr;
-    }
+    calcFields(row);
     place(std::move(row));
     return true;
 }
@@ -339,16 +330,7 @@ bool RecordSet::readTail() {
     while (tail.fetch()) {
         Row row{rowcodec::fromMessage(plan, tail.message(), &m_store),
                 QVector<QVariant>(m_calcCount)};
-        if (m_calcCount && onCalcFields) {
-            m_calcRow = &row;
-            try {
-                onCalcFields(*this);
-            } catch (...) {
-                m_calcRow = nullptr;
-                throw;
-            }
-            m_calcRow = nullptr;
-        }
+        calcFields(row);
         rows.push_back(std::move(row));
     }
     tail.closeCursor();

@@ -158,12 +158,7 @@ void RecordSet::followMaster() {
 }
 
 Statement &RecordSet::prepared(std::unique_ptr<Statement> &stmt, const QStringList &sql) {
-    const QString text = sql.join(u'\n');
-    if (!stmt)
-        stmt = std::make_unique<Statement>(m_transaction);
-    if (!stmt->prepared() || stmt->sql() != text)
-        stmt->prepare(text);
-    return *stmt;
+    return preparedIn(stmt, m_transaction, sql);
 }
 
 void RecordSet::checkActive() const {
@@ -469,6 +464,13 @@ void RecordSet::edit() {
 // The current row is gone from the database: gone from the set too, and the record that
 // takes its place is shown.
 void RecordSet::dropCurrent() {
+    eraseCurrentRow();
+    tell(DataEvent::DataSetChanged);
+    runAfterScroll();
+}
+
+// Takes the current row out of the set; the row after it becomes current, or the new last.
+void RecordSet::eraseCurrentRow() {
     eraseRow(m_cur);
     if (m_tailStart >= int(m_rows.size()))
         fillGap(); // the rows read from the end are gone: the last row is one not read yet
@@ -479,8 +481,6 @@ void RecordSet::dropCurrent() {
     if (m_cur >= int(m_rows.size()))
         m_cur = int(m_rows.size()) - 1;
     setCurrent(m_cur);
-    tell(DataEvent::DataSetChanged);
-    runAfterScroll();
 }
 
 void RecordSet::insert() {
@@ -625,16 +625,7 @@ void RecordSet::remove() {
         throw DatabaseError(kEmptySetMessage);
     settleLinkedSets();
     m_writer.remove(texts(), m_rows[size_t(m_cur)].data);
-    eraseRow(m_cur);
-    if (m_tailStart >= int(m_rows.size()))
-        fillGap(); // the rows read from the end are gone: the last row is one not read yet
-    // Past the end, a row the cursor brings takes the place; while rows are left to read
-    // before the rows read from the end, those are the last ones.
-    while (m_tailStart < 0 && m_cur >= int(m_rows.size()) && fetchRow()) {
-    }
-    if (m_cur >= int(m_rows.size()))
-        m_cur = int(m_rows.size()) - 1;
-    setCurrent(m_cur);
+    eraseCurrentRow();
     setState(State::Browse);
     tell(DataEvent::DataSetChanged);
     if (afterDelete)

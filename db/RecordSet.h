@@ -176,9 +176,12 @@ private:
     void reopenAt(int row);
     void insertAt(bool atEnd);
     void dropCurrent();
+    void eraseCurrentRow();
     RowWriter::Texts texts() const;
     std::optional<Row> readCurrent();
     Row withCalc(QByteArray data);
+    // Runs onCalcFields for `row` (its calculated fields written there); nothing without any.
+    void calcFields(Row &row);
     void fillSelectParams(Statement &stmt);
     QVariant selectParam(const QString &name) const;
     QString selectKey(const Statement &select) const;

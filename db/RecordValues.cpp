@@ -7,6 +7,8 @@
 #include "db/RowCodec.h"
 #include "db/Win1252.h"
 
+#include <QScopeGuard>
+
 namespace db {
 
 void RecordSet::setParam(const QString &name, const QVariant &value) {
@@ -187,14 +189,7 @@ void RecordSet::calculate() {
     if (!m_calcCount || !onCalcFields || !editing())
         return;
     Row row = encode(m_buffer);
-    m_calcRow = &row;
-    try {
-        onCalcFields(*this);
-    } catch (...) {
-        m_calcRow = nullptr;
-        throw;
-    }
-    m_calcRow = nullptr;
+    calcFields(row);
     for (int i = 0; i < m_calcCount; ++i)
         m_buffer[int(m_dataFields.size()) + i] = row.calc[i];
 }
@@ -202,17 +197,17 @@ void RecordSet::calculate() {
 // A row read again (by the writer or the refresh text), with its calculated fields.
 RecordSet::Row RecordSet::withCalc(QByteArray data) {
     Row row{std::move(data), QVector<QVariant>(m_calcCount)};
-    if (m_calcCount && onCalcFields) {
-        m_calcRow = &row;
-        try {
-            onCalcFields(*this);
-        } catch (...) {
-            m_calcRow = nullptr;
-            throw;
-        }
-        m_calcRow = nullptr;
-    }
+    calcFields(row);
     return row;
+}
+
+void RecordSet::calcFields(Row &row) {
+    if (!m_calcCount || !onCalcFields)
+        return;
+    // The calculated fields the hook sets are written to `row` while it runs, and only then.
+    m_calcRow = &row;
+    const auto done = qScopeGuard([this] { m_calcRow = nullptr; });
+    onCalcFields(*this);
 }
 
 // A parameter of a write that names no data field: a lookup or calculated field, in the

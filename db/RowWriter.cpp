@@ -87,12 +87,7 @@ QVector<int> RowWriter::tableColumnSlots() const {
 }
 
 Statement &RowWriter::prepared(std::unique_ptr<Statement> &stmt, const QStringList &sql) {
-    const QString text = sql.join(u'\n');
-    if (!stmt)
-        stmt = std::make_unique<Statement>(m_transaction);
-    if (!stmt->prepared() || stmt->sql() != text)
-        stmt->prepare(text);
-    return *stmt;
+    return preparedIn(stmt, m_transaction, sql);
 }
 
 // A parameter names a field of the record being written; OLD_ names the row as read (none

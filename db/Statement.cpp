@@ -536,4 +536,14 @@ qint64 generatorValue(Transaction &transaction, const QString &generator, int in
     return st.value(0).toLongLong();
 }
 
+Statement &preparedIn(std::unique_ptr<Statement> &stmt, Transaction &transaction,
+                      const QStringList &sql) {
+    const QString text = sql.join(u'\n');
+    if (!stmt)
+        stmt = std::make_unique<Statement>(transaction);
+    if (!stmt->prepared() || stmt->sql() != text)
+        stmt->prepare(text);
+    return *stmt;
+}
+
 } // namespace db

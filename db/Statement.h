@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
 #include <optional>
 
 namespace db {
@@ -143,6 +144,11 @@ private:
     fb::Ref<Firebird::IResultSet> m_cursor;
     fb::Ref<Firebird::IStatus> m_status{fb::master()->getStatus()}; // for fetches
 };
+
+// The statement kept in `stmt` (made in `transaction` on first use), prepared with the lines of
+// `sql` unless it already is: a statement kept for its text, prepared again when that changes.
+Statement &preparedIn(std::unique_ptr<Statement> &stmt, Transaction &transaction,
+                      const QStringList &sql);
 
 // Decodes a column of a raw output message.
 QVariant decodeColumn(const Column &c, const unsigned char *message);
