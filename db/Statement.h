@@ -44,8 +44,8 @@ struct ExactTimestamp {
 };
 
 // A timestamp as the program carries it: the wall-clock day and time the database keeps, in
-// no time zone (UTC as the spec, so that no local-time rule moves or voids it: 02:30 on the
-// night the clocks go forward is a value like any other).
+// no time zone (kept as a UTC QDateTime, so that no local-time rule moves or voids it: 02:30 on
+// the night the clocks go forward is a value like any other).
 QDateTime storedDateTime(const QDate &date, const QTime &time);
 inline QDateTime storedDateTime(const QDateTime &dt) {
     return storedDateTime(dt.date(), dt.time());
