@@ -1,6 +1,7 @@
 #include "documents/Boletin.h"
 
 #include "data/UDatos.h"
+#include "documents/Guardado.h"
 #include "documents/Uconfirmacion.h"
 #include "documents/Uemailenviar.h"
 #include "documents/Uerror.h"
@@ -25,18 +26,7 @@ Boletin::Boletin(TDatos &datos, QWidget *principal)
 Boletin::~Boletin() = default;
 
 Boletin &Boletin::guardado(TDatos &datos, QWidget *principal) {
-    // Without a main window the application keeps it.
-    QObject *dueno = principal ? static_cast<QObject *>(principal) : QCoreApplication::instance();
-    Boletin *b =
-        dueno ? dueno->findChild<Boletin *>(QLatin1String(Instancia), Qt::FindDirectChildrenOnly)
-              : nullptr;
-    if (b && &b->m_datos == &datos)
-        return *b;
-    delete b; // kept for a data module that is no longer this one
-    b = new Boletin(datos, principal);
-    if (!principal)
-        b->setParent(dueno);
-    return *b;
+    return guardadoPara<Boletin>(datos, principal);
 }
 
 void Boletin::ponerCarpetas(const QString &directorio, const QString &impresos) {

@@ -2,6 +2,7 @@
 
 #include "data/Envio.h"
 #include "data/UDatos.h"
+#include "documents/Guardado.h"
 #include "documents/HojaExpediente.h"
 
 #include <QCoreApplication>
@@ -105,17 +106,7 @@ Justificante::Justificante(TDatos &datos, QWidget *principal)
 Justificante::~Justificante() = default;
 
 Justificante &Justificante::guardado(TDatos &datos, QWidget *principal) {
-    QObject *dueno = principal ? static_cast<QObject *>(principal) : QCoreApplication::instance();
-    Justificante *j = dueno ? dueno->findChild<Justificante *>(QLatin1String(Instancia),
-                                                               Qt::FindDirectChildrenOnly)
-                            : nullptr;
-    if (j && &j->m_datos == &datos)
-        return *j;
-    delete j; // kept for a data module that is no longer this one
-    j = new Justificante(datos, principal);
-    if (!principal)
-        j->setParent(dueno);
-    return *j;
+    return guardadoPara<Justificante>(datos, principal);
 }
 
 QString Justificante::rutaImpresion(const QString &expediente, int envio) {

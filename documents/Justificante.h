@@ -28,6 +28,7 @@ public:
 
     // The kept one of `datos` under `principal`, created on first use.
     static Justificante &guardado(TDatos &datos, QWidget *principal);
+    const TDatos &datos() const { return m_datos; }
 
     // The receipt of send `envio`, through the engine's setup dialog (preview, printer or a
     // file); cancelling there is quiet. `directorio` is the configuration's Directory. Raises
