@@ -9,6 +9,7 @@
 #include "db/Statement.h"
 #include "documents/Documentos.h"
 #include "documents/Uerror.h"
+#include "tests/common/CarpetaDeArchivos.h"
 #include "tests/common/Entorno.h"
 #include "tests/common/Pdf.h"
 #include "tests/common/WindowWait.h"
@@ -76,18 +77,10 @@ ModalAnswers::Answer pulsarLuego(const QString &texto, QStringList *botones = nu
 
 // Installation 3's two attachments as files of the test's own, written before the database is
 // seeded with their paths.
-struct Archivos {
-    QTemporaryDir archivos;
+struct Archivos : CarpetaDeArchivos {
     QString memoria = archivo(QStringLiteral("memoria_técnica.pdf"), "%PDF-1.4 memoria");
     QString fachada = archivo(QStringLiteral("fotografía_fachada.jpg"), "\xFF\xD8\xFF fachada");
 
-    QString archivo(const QString &nombre, const QByteArray &bytes) {
-        const QString ruta = QDir(archivos.path()).filePath(nombre);
-        QFile f(ruta);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            qFatal("no se puede escribir %s", qPrintable(ruta));
-        return ruta;
-    }
     QStringList semilla() const {
         return {QStringLiteral("update INSTALACION_ADJUNTOS set DIRECCION='%1' where ID=4")
                     .arg(memoria),

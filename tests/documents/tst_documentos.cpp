@@ -11,6 +11,7 @@
 #include "documents/HojaExpediente.h"
 #include "documents/Uemailenviar.h"
 #include "platform/dialogs/MessageBoxes.h"
+#include "tests/common/CarpetaDeArchivos.h"
 #include "tests/common/Entorno.h"
 #include "tests/common/SmtpPeer.h"
 #include "tests/platform/report/ReportTestSupport.h"
@@ -143,18 +144,10 @@ quint16 puertoCerrado() {
 
 // The two files of this test that installation 3 carries (the first with a note, the second
 // without): written before the database is seeded with their paths.
-struct Adjuntos {
-    QTemporaryDir archivos;
+struct Adjuntos : CarpetaDeArchivos {
     QString memoria = archivo(QStringLiteral("memoria_técnica.pdf"), bytesAlAzar(180'000));
     QString fachada = archivo(QStringLiteral("fotografía_fachada.jpg"), bytesAlAzar(40'000));
 
-    QString archivo(const QString &nombre, const QByteArray &bytes) {
-        const QString ruta = QDir(archivos.path()).filePath(nombre);
-        QFile f(ruta);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            qFatal("no se puede escribir %s", qPrintable(ruta));
-        return ruta;
-    }
     // The demo's installation 3 with these files.
     QStringList semilla() const {
         return {
