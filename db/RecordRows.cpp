@@ -6,16 +6,18 @@
 #include "db/RowCodec.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace db {
 
-// Runs the select and reads its first row.
-void RecordSet::readFromStart() {
-    Statement &select = prepared(m_select, selectSql);
+// Prepares the select with its parameters and binds the fields to its columns, with no row
+// read yet: the cursor opens when the first row is fetched (see fetchRow), so that a set
+// opened on its last rows or on one key (openLast, openOn) opens none unless it needs it.
+void RecordSet::beginRead() {
+    Statement &select = preparedSelect();
     fillSelectParams(select);
     m_openKey = m_referenceList ? selectKey(select) : QString();
     bindFields();
-    select.openCursor();
     m_openedOn = m_transaction.database().attachmentNumber();
     m_rows.clear();
     m_store.clear();
@@ -24,8 +26,15 @@ void RecordSet::readFromStart() {
     m_tailRead = false;
     m_base = 0;
     m_fetchedAll = false;
+    m_cursorPending = true;
     setState(State::Browse);
     m_cur = -1;
+    m_bof = m_eof = true;
+}
+
+// Runs the select and reads its first row.
+void RecordSet::readFromStart() {
+    beginRead();
     try {
         if (fetchRow())
             m_cur = 0;
@@ -35,6 +44,20 @@ void RecordSet::readFromStart() {
     }
     m_bof = true;
     m_eof = m_rows.empty();
+}
+
+// The set's select prepared. The one it ran before is kept too, so that a set that goes back
+// and forth between two selects (DSinstalacion narrowed to one installation for the bulletin
+// and back to the whole list) prepares each once.
+Statement &RecordSet::preparedSelect() {
+    const QString text = selectSql.join(u'\n');
+    if (m_select && m_select->prepared() && m_select->sql() != text) {
+        if (m_previousSelect && m_previousSelect->prepared() && m_previousSelect->sql() == text)
+            std::swap(m_select, m_previousSelect);
+        else
+            m_previousSelect = std::move(m_select);
+    }
+    return prepared(m_select, selectSql);
 }
 
 // The select as it runs with the parameters it has been given: its text and their values.
@@ -169,6 +192,7 @@ void RecordSet::letRowsGo() {
     m_next = 0;
     m_tailStart = -1;
     m_tailRead = false;
+    m_cursorPending = false;
     m_cur = -1;
     m_base = 0;
     m_eof = m_bof = true;
@@ -182,6 +206,11 @@ void RecordSet::letRowsGo() {
 }
 
 bool RecordSet::fetchRow() {
+    if (m_cursorPending && !m_fetchedAll) {
+        m_cursorPending = false;
+        fillSelectParams(*m_select);
+        m_select->openCursor();
+    }
     if (m_fetchedAll || !m_select || !m_select->cursorOpen()) {
         m_fetchedAll = true;
         dropGap();
@@ -294,49 +323,82 @@ void RecordSet::setKeyOrder(const QString &keyField, int tailRows) {
     m_tailRows = std::max(1, tailRows);
 }
 
-// The last rows of a set ordered by its key, without reading those before them: how many
-// rows the select has, the keys of the last few and those rows. The rows not read take their
-// places empty; the cursor fills them, in order, when any of them is needed. Answers false
-// when reading from the end is not worth it (the rows left are few).
-bool RecordSet::readTail() {
+// The last rows of a set ordered by its key, without reading those before them, in one
+// statement: how many rows the select has, and its rows from key `from` to the last (the last
+// `tailRows` rows without a key, and never fewer). The places of the rows before them that the
+// cursor has not brought are left empty; the cursor fills them, in order, when any of them
+// is needed. The server answers with no row, and false is answered, when the rows from `from`
+// on outnumber those the cursor would bring to reach it: the cursor reads on instead. When
+// the cursor has brought every row before them, the rows read are the rest of the set and
+// the set is read whole.
+bool RecordSet::readTail(std::optional<qint64> from) {
     if (m_keyOrder.isEmpty() || m_fetchedAll || m_unidirectional || m_base > 0 || editing())
         return false;
+    if (m_tailRead && m_tailStart < 0)
+        return false; // the cursor has reached the rows read from the end: it reads on
+    const int brought = m_tailStart >= 0 ? m_next : int(m_rows.size());
     const QString select = selectSql.join(u'\n');
     const QString key = field(m_keyOrder).name();
-    Statement &count =
-        prepared(m_countStmt, {QStringLiteral("select count(*) from (%1) T").arg(select)});
-    fillSelectParams(count);
-    count.openCursor();
-    const int total = count.fetch() ? count.value(0).toInt() : 0;
-    count.closeCursor();
-    if (total - m_tailRows <= int(m_rows.size()) + m_tailRows)
-        return false;
     Statement &tail = prepared(
         m_tailStmt,
-        {QStringLiteral("select T.* from (%1) T where T.%2 >= (select min(K.%2) from (select "
-                        "first %3 L.%2 from (%1) L order by L.%2 desc) K) order by T.%2")
-             .arg(select, key)
-             .arg(m_tailRows)});
+        {QStringLiteral("select T.*, (select count(*) from (%1) C) as TRELMA_TOTAL from (%1) T")
+             .arg(select),
+         // One arg() for all three: the select's own text may hold a '%'.
+         QStringLiteral("where T.%2 >= minvalue(cast(:TRELMA_DESDE as bigint), (select min(K.%2) "
+                        "from (select first %3 L.%2 from (%1) L order by L.%2 desc) K))")
+             .arg(select, key, QString::number(m_tailRows)),
+         QStringLiteral("and 2 * (select count(*) from (%1) C where C.%2 >= cast(:TRELMA_DESDE "
+                        "as bigint)) + cast(:TRELMA_LEIDAS as integer) <= (select count(*) "
+                        "from (%1) C)")
+             .arg(select, key),
+         QStringLiteral("order by T.%1").arg(key)});
     fillSelectParams(tail);
+    tail.setParam(QStringLiteral("TRELMA_DESDE"),
+                  qlonglong(from.value_or(std::numeric_limits<qint64>::max())));
+    tail.setParam(QStringLiteral("TRELMA_LEIDAS"), brought);
     QVector<int> columnOf;
     for (const Field *f : m_dataFields)
         columnOf << tail.columnIndex(f->name());
-    if (columnOf.contains(-1))
+    const int totalColumn = tail.columnIndex(QStringLiteral("TRELMA_TOTAL"));
+    if (columnOf.contains(-1) || totalColumn < 0)
         return false;
     const std::vector<rowcodec::ColumnPlan> plan =
         rowcodec::plan(tail.columns(), columnOf, m_dataFields);
     std::vector<Row> rows;
+    int total = 0;
     tail.openCursor();
     while (tail.fetch()) {
+        if (rows.empty())
+            total = tail.value(totalColumn).toInt();
         Row row{rowcodec::fromMessage(plan, tail.message(), &m_store),
                 QVector<QVariant>(m_calcCount)};
         calcFields(row);
         rows.push_back(std::move(row));
     }
     tail.closeCursor();
+    if (rows.empty())
+        return false;
     const int start = total - int(rows.size());
-    if (rows.empty() || start <= int(m_rows.size()))
-        return false; // what the cursor has brought reaches them: read on instead
+    if (start <= brought) {
+        // The cursor has brought every row before them: these are the rest of the set, and
+        // the cursor has nothing more to bring.
+        const bool any = brought > 0;
+        const qint64 lastBrought = any ? keyOf(m_rows[size_t(brought - 1)]) : 0;
+        m_rows.resize(size_t(brought));
+        for (Row &r : rows)
+            if (!any || keyOf(r) > lastBrought)
+                m_rows.push_back(std::move(r));
+        m_next = int(m_rows.size());
+        m_tailStart = -1;
+        m_tailRead = false;
+        m_fetchedAll = true;
+        m_cursorPending = false;
+        if (m_select)
+            m_select->closeCursor();
+        return true;
+    }
+    // Rows read from the end before are read again with these (this set is not being edited:
+    // its changes are saved, and read back as saved).
     m_rows.resize(size_t(start));
     m_tailRead = true;
     m_tailFirst = keyOf(rows.front());
@@ -345,6 +407,37 @@ bool RecordSet::readTail() {
         m_rows.push_back(std::move(r));
     m_tailStart = start;
     return true;
+}
+
+// The place of the row of key `key` among the rows read; -1 when none of them has it.
+int RecordSet::indexOfKey(qint64 key) const {
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (!m_rows[size_t(i)].data.isNull() && keyOf(m_rows[size_t(i)]) == key)
+            return i;
+    return -1;
+}
+
+// The place of the row of key `key` in a set ordered by its key, reading what it must: the
+// rows from that key to the last when they are fewer than the rows the cursor would bring to
+// reach it (see readTail), the rows up to it otherwise. -1 when the select has no such row.
+int RecordSet::findKey(qint64 key) {
+    if (const int at = indexOfKey(key); at >= 0)
+        return at;
+    if (m_fetchedAll)
+        return -1;
+    const int brought = m_tailStart >= 0 ? m_next : int(m_rows.size());
+    if ((brought == 0 || keyOf(m_rows[size_t(brought - 1)]) < key) && readTail(key))
+        return indexOfKey(key);
+    for (int i = 0; i < int(m_rows.size()) || fetchRow(); ++i) {
+        if (m_rows[size_t(i)].data.isNull()) {
+            fillGap(i);
+            if (i >= int(m_rows.size()))
+                break;
+        }
+        if (keyOf(m_rows[size_t(i)]) == key)
+            return i;
+    }
+    return -1;
 }
 
 bool RecordSet::fetchMore(int count) {

@@ -396,17 +396,32 @@ bool RecordSet::locate(const QString &fieldName, const QVariant &value) {
     beforeOperation(Step::Move);
     const Field &f = field(fieldName);
     const QVariant wanted = value.isNull() ? QVariant() : f.convert(value);
-    const int saved = m_cur;
     // The rows are compared as they are kept, without making each one current: the
     // after-scroll hook (which may re-query lists) runs once, on the record where the search
     // ends, and linked sets and controls hear of that record once.
     int found = -1;
-    for (int i = 0; i < int(m_rows.size()) || fetchRow(); ++i)
-        if (sameValue(valueAt(i, f), wanted, f.type())) {
-            found = i;
-            break;
-        }
-    setCurrent(found >= 0 ? found : saved);
+    if (!m_keyOrder.isEmpty() && &f == &field(m_keyOrder) && !wanted.isNull()) {
+        const int saved = m_cur;
+        const std::optional<qint64> savedKey =
+            saved >= 0 && !m_rows[size_t(saved)].data.isNull()
+                ? std::optional<qint64>(keyOf(m_rows[size_t(saved)]))
+                : std::nullopt;
+        found = findKey(wanted.toLongLong());
+        // Reading from the key may have read the rows from the end again: the row the set
+        // was on is found again by its key.
+        int at = found >= 0 ? found : savedKey ? indexOfKey(*savedKey) : -1;
+        if (at < 0)
+            at = firstRow();
+        setCurrent(at);
+    } else {
+        const int saved = m_cur;
+        for (int i = 0; i < int(m_rows.size()) || fetchRow(); ++i)
+            if (sameValue(valueAt(i, f), wanted, f.type())) {
+                found = i;
+                break;
+            }
+        setCurrent(found >= 0 ? found : saved);
+    }
     // Told after the hook, so that controls show what it re-queried; told even when the hook
     // raises, since the record has moved all the same.
     try {
@@ -418,6 +433,66 @@ bool RecordSet::locate(const QString &fieldName, const QVariant &value) {
     }
     tell(DataEvent::DataSetChanged);
     return found >= 0;
+}
+
+// The first row, read when it is a place not read yet; -1 in an empty set.
+int RecordSet::firstRow() {
+    if (m_rows.empty() && !fetchRow())
+        return -1;
+    if (m_rows.front().data.isNull())
+        fillGap(0);
+    return m_rows.empty() ? -1 : 0;
+}
+
+void RecordSet::openLast() {
+    openPositioned(std::nullopt);
+}
+
+bool RecordSet::openOn(const QVariant &key) {
+    if (key.isNull()) {
+        open();
+        return false;
+    }
+    return openPositioned(key.toLongLong());
+}
+
+bool RecordSet::openPositioned(std::optional<qint64> key) {
+    if (active())
+        close();
+    if (m_keyOrder.isEmpty() || m_referenceList || m_unidirectional) {
+        open();
+        if (!key) {
+            last();
+            return true;
+        }
+        return locate(QStringLiteral("ID"), *key);
+    }
+    beginRead();
+    int at = -1;
+    try {
+        if (!key) {
+            if (!readTail())
+                fetchAll();
+            at = int(m_rows.size()) - 1;
+        } else {
+            at = findKey(*key);
+        }
+        if (at < 0)
+            at = firstRow();
+    } catch (...) {
+        letRowsGo();
+        throw;
+    }
+    setCurrent(at);
+    if (!key)
+        m_eof = true;
+    tell(DataEvent::ActiveChanged);
+    // The move that open() and last() or locate() would make runs the hook even on an empty
+    // set: the rules hung on it see there is no row.
+    if (afterOpen)
+        afterOpen(*this);
+    runAfterScroll();
+    return !key || (at >= 0 && keyOf(m_rows[size_t(at)]) == *key);
 }
 
 // ---------------------------------------------------------------- editing

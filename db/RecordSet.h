@@ -55,7 +55,9 @@ public:
     // ID): moving to the last row reads how many rows there are and the last `tailRows` of
     // them, not every row before; those are read, in order, as soon as any of them is needed
     // (a move back past the rows read, a search, a grid). Row numbers and the record count
-    // are those of the whole select. Set while the set is closed.
+    // are those of the whole select. Locating a key not read yet reads the rows from it to
+    // the last in the same way, when they are fewer than those before it still to be read.
+    // Set while the set is closed.
     void setKeyOrder(const QString &keyField, int tailRows = 64);
     // Sets the insert, modify, delete and refresh texts over one table's columns, in order:
     // every column from the parameter of its name, the row found by :OLD_ID (:ID to refresh).
@@ -99,6 +101,14 @@ public:
 
     // Operations.
     void open();
+    // A set ordered by its key (setKeyOrder): opens on its last row, or on the row of key
+    // `key`, reading the rows from the end that reach it rather than every row before it
+    // (see setKeyOrder), as open() followed by last() or by locate() on the key would end:
+    // the set, its controls and linked sets hear of that row once, and the after-scroll hook
+    // runs once, there, not on the first row before. Without that row the set is on its first
+    // row and openOn answers false. A set with no key order opens and moves as those would.
+    void openLast();
+    bool openOn(const QVariant &key);
     void close();
     void first();
     void last();
@@ -167,6 +177,8 @@ private:
     // Opening and closing without a word to dependents or hooks: the operations that read
     // the select again tell once what came of it.
     void readFromStart();
+    void beginRead();
+    Statement &preparedSelect();
     void letRowsGo();
     void runOpenHooks();
     bool fetchRow();
@@ -186,7 +198,11 @@ private:
     QVariant selectParam(const QString &name) const;
     QString selectKey(const Statement &select) const;
     bool restoreKept();
-    bool readTail();
+    bool readTail(std::optional<qint64> from = std::nullopt);
+    int indexOfKey(qint64 key) const;
+    int findKey(qint64 key);
+    int firstRow();
+    bool openPositioned(std::optional<qint64> key);
     void place(Row row);
     void dropGap();
     void fillGap(int index = -1);
@@ -211,7 +227,7 @@ private:
     std::unique_ptr<MasterLink> m_masterLink;
     QList<DataSource *> m_sources;
 
-    std::unique_ptr<Statement> m_select, m_countStmt, m_tailStmt;
+    std::unique_ptr<Statement> m_select, m_previousSelect, m_tailStmt;
     rowcodec::RowStore m_store; // the bytes of the rows fetched since the open
     std::vector<Row, rowcodec::LargeAllocator<Row>> m_rows; // after the store: let go first
     std::vector<Field *> m_dataFields;                      // in row order
@@ -238,7 +254,8 @@ private:
     bool m_unidirectional = false;
     bool m_eof = true, m_bof = true;
     bool m_fetchedAll = false;
-    int m_openedOn = 0; // the attachment the rows were read under
+    bool m_cursorPending = false; // prepared and bound; the cursor opens at the first fetch
+    int m_openedOn = 0;           // the attachment the rows were read under
     int m_disabled = 0;
     // Told while controls were disabled: the event enabling them tells instead.
     std::optional<DataEvent> m_held;

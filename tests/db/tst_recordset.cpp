@@ -184,6 +184,8 @@ private slots:
     void referenceListKeepsRowsReadWhole();
     void lastReadsOnlyTheLastRows_data();
     void lastReadsOnlyTheLastRows();
+    void openOnOneRowReadsFromTheEnd_data();
+    void openOnOneRowReadsFromTheEnd();
     void moveThatDoesNotMoveRunsNoHook();
     void newRecordReadsAsNullsElsewhere();
     void hasNextRowReadsAhead();
@@ -1032,6 +1034,116 @@ void TstRecordSet::lastReadsOnlyTheLastRows() {
     }
     r.fetchAll(); // the rows deleted here do not come back
     QCOMPARE(r.recordCount(), ids.size() - 3);
+}
+
+// A set ordered by its key opens on its last row, or on one key, or locates a key not read
+// yet, reading the rows from the end that reach it when they are fewer than those before it:
+// it ends as open() and last() or locate() would, with one after-scroll, there, and the rows
+// it did not read come in order when a move reaches them.
+void TstRecordSet::openOnOneRowReadsFromTheEnd_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("how"); // openLast, openOn, or locate after open() or openLast()
+    QTest::addColumn<int>("key");     // the key asked for; 0 for openLast
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("id"); // the row it ends on
+    QTest::addColumn<bool>("readWhole");
+    QTest::addColumn<int>("count"); // rows read, or known from the end
+    QTest::addColumn<QStringList>("scrolls");
+    QTest::newRow("last") << 20 << "openLast" << 0 << true << 20 << false << 20
+                          << QStringList{"20"};
+    QTest::newRow("last of a set under one tail")
+        << 3 << "openLast" << 0 << true << 3 << true << 3 << QStringList{"3"};
+    QTest::newRow("last of an empty set")
+        << 0 << "openLast" << 0 << true << 0 << true << 0 << QStringList{"-"};
+    QTest::newRow("on a key near the end")
+        << 20 << "openOn" << 17 << true << 17 << false << 20 << QStringList{"17"};
+    QTest::newRow("on a key near the start: read on to it")
+        << 20 << "openOn" << 4 << true << 4 << false << 4 << QStringList{"4"};
+    QTest::newRow("on a key not there: the first row")
+        << 20 << "openOn" << 99 << false << 1 << false << 20 << QStringList{"1"};
+    QTest::newRow("on a key another desk added")
+        << 20 << "openOn" << 21 << true << 21 << false << 21 << QStringList{"21"};
+    QTest::newRow("locate a key near the end")
+        << 20 << "locate" << 18 << true << 18 << false << 20 << QStringList{"1", "18"};
+    QTest::newRow("locate a key not there: where it was")
+        << 20 << "locate" << 99 << false << 1 << false << 20 << QStringList{"1", "1"};
+    QTest::newRow("from the last, locate a key not read, near the end")
+        << 20 << "openLast, locate" << 15 << true << 15 << false << 20 << QStringList{"20", "15"};
+    QTest::newRow("from the last, locate a key not read, near the start")
+        << 20 << "openLast, locate" << 3 << true << 3 << false << 20 << QStringList{"20", "3"};
+}
+
+void TstRecordSet::openOnOneRowReadsFromTheEnd() {
+    QFETCH(int, rows);
+    QFETCH(QString, how);
+    QFETCH(int, key);
+    QFETCH(bool, found);
+    QFETCH(int, id);
+    QFETCH(bool, readWhole);
+    QFETCH(int, count);
+    QFETCH(QStringList, scrolls);
+    Fixture f;
+    f.addInstalaciones(rows, 1);
+    RecordSet &r = *f.inst;
+    r.setKeyOrder("ID", 4);
+    if (key == 21) { // another desk's row, seen by the next read
+        f.tdb.seed({"insert into INSTALACION (ID, EXPEDIENTE, ENVIADO) values (21, 'E21', 'N')",
+                    armario(2101, 21, 1)});
+        f.seeNewData();
+        ++rows;
+    }
+    f.logHooks(r);
+    Recorder rec;
+    rec.setDataSource(&f.sInst);
+    f.armarios->open();
+    if (how == "openLast") {
+        r.openLast();
+    } else if (how == "openOn") {
+        QCOMPARE(r.openOn(key), found);
+    } else {
+        if (how == "locate")
+            r.open();
+        else
+            r.openLast();
+        QCOMPARE(r.locate("ID", key), found);
+    }
+    QStringList seen;
+    for (const QString &l : f.log)
+        if (l.startsWith("afterScroll:"))
+            seen << l.mid(12);
+    QCOMPARE(seen, scrolls);
+    QCOMPARE(f.log.count("afterOpen"), 1);
+    QCOMPARE(r.recordCount(), count);
+    QCOMPARE(r.allFetched(), readWhole);
+    if (rows == 0) {
+        QVERIFY(r.isEmpty());
+        QVERIFY(r.eof() && r.bof());
+        return;
+    }
+    QCOMPARE(r["ID"].asInteger(), id);
+    QCOMPARE(r.recNo(), id - 1);
+    QCOMPARE(r.eof(), how == "openLast");
+    // The linked set heard of the row once, and follows it.
+    QCOMPARE(f.armarios->field("INSTALACION").asInteger(), id);
+    QCOMPARE(rec.count(DataEvent::ActiveChanged), 1);
+    // Back to the first row, one move at a time, through the rows not read.
+    for (int expected = id - 1; expected >= 1; --expected) {
+        r.prior();
+        QCOMPARE(r["ID"].asInteger(), expected);
+        QCOMPARE(r.recNo(), expected - 1);
+        QCOMPARE(f.armarios->field("INSTALACION").asInteger(), expected);
+    }
+    QCOMPARE(r.bof(), id == 1);
+    r.prior();
+    QVERIFY(r.bof());
+    // And forward to the last.
+    for (int expected = 2; expected <= rows; ++expected) {
+        r.next();
+        QCOMPARE(r["ID"].asInteger(), expected);
+    }
+    r.next();
+    QVERIFY(r.eof());
+    QCOMPARE(r.recordCount(), rows);
 }
 
 // Next on the last row and Prior on the first do not move, and run no after-scroll hook.
