@@ -555,8 +555,9 @@ void TDatos::Conectar(const QString &baseDeDatos, const QString &usuario, const 
         m_IBDB.close();
         throw db::Refusal(problema);
     }
-    m_DSinstalacion.open();
-    m_DSinstalacion.last();
+    // Opened on the newest installation, as opening and moving to the last row would end,
+    // without the first installation's details and lists read on the way.
+    m_DSinstalacion.openLast();
 }
 
 std::array<RecordSet *, 4> TDatos::conEdiciones() {
@@ -631,10 +632,13 @@ void TDatos::AbrirSoloInstalacion(int id) {
     m_DSinstalacion.open();
 }
 
-void TDatos::AbrirTodasLasInstalaciones() {
+bool TDatos::AbrirTodasLasInstalaciones(int id) {
     m_DSinstalacion.close();
     m_DSinstalacion.selectSql = selectInstalaciones();
+    if (id != 0)
+        return m_DSinstalacion.openOn(id);
     m_DSinstalacion.open();
+    return true;
 }
 
 void TDatos::GuardarPendientes() {
@@ -659,8 +663,7 @@ int TDatos::CopiarInstalacion() {
     m_IBTrans.commitRetaining(); // the copy on screen is the copy in the database
     const QVariant nueva = m_SPcopiar.param(QStringLiteral("NUEVA"));
     m_DSinstalacion.close();
-    m_DSinstalacion.open();
-    m_DSinstalacion.locate(QStringLiteral("ID"), nueva);
+    m_DSinstalacion.openOn(nueva);
     return nueva.toInt();
 }
 

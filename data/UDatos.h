@@ -67,9 +67,11 @@ public:
     void Adjuntar(const QString &ruta);
     // Deletes every attachment of the current installation, without asking.
     void BorrarAdjuntos();
-    // DSinstalacion opened again holding only the installation `id`, or every installation.
+    // DSinstalacion opened again holding only the installation `id`, or every installation:
+    // on installation `id` when one is given (false, on the first, when it is not there),
+    // reading the installations from the end that reach it rather than every one before.
     void AbrirSoloInstalacion(int id);
-    void AbrirTodasLasInstalaciones();
+    bool AbrirTodasLasInstalaciones(int id = 0);
     // Makes installation `id` current. The list holds the rows read when it last opened: one
     // another desk created since then is found once the list is read again. False, on the
     // installation shown before, when there is none of that ID (another desk deleted it).

@@ -67,8 +67,9 @@ void TDatos::enviarBoletin(VistaInforme &informe) {
     informe.enviarCorreo(pdf);
 }
 
+// The whole list opened again on the installation (on the first when it is gone), as opening
+// it and locating the installation would end.
 void TDatos::reabrirInstalaciones(int id) {
     m_Qinstalador.close();
-    AbrirTodasLasInstalaciones();
-    m_DSinstalacion.locate(QStringLiteral("ID"), id);
+    AbrirTodasLasInstalaciones(id);
 }

@@ -10,8 +10,7 @@ bool TDatos::IrAInstalacion(int id) {
     const QVariant anterior =
         m_DSinstalacion.isEmpty() ? QVariant() : m_DSinstalacion.field(campo).value();
     m_DSinstalacion.close();
-    m_DSinstalacion.open();
-    if (m_DSinstalacion.locate(campo, id))
+    if (m_DSinstalacion.openOn(id))
         return true;
     if (!anterior.isNull())
         m_DSinstalacion.locate(campo, anterior);
