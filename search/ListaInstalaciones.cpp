@@ -11,26 +11,29 @@ namespace {
 constexpr FieldType I = FieldType::Integer;
 constexpr FieldType T = FieldType::String;
 
-bool esMunicipio(const QString &codigo) {
-    return codigo.endsWith(QLatin1String("0000"));
-}
-
 } // namespace
 
 ListaInstalaciones::ListaInstalaciones(db::Transaction &transaccion, db::RecordSet &tiposBis)
-    : ListaInstalaciones(transaccion, tiposBis, std::make_shared<NombresLocalidad>(transaccion)) {}
-
-ListaInstalaciones::ListaInstalaciones(db::Transaction &transaccion, db::RecordSet &tiposBis,
-                                       std::shared_ptr<NombresLocalidad> nombres)
-    : Qinst(transaccion, QStringLiteral("Qinst")), m_tiposBis(tiposBis),
-      m_nombres(std::move(nombres)) {
+    : Qinst(transaccion, QStringLiteral("Qinst")), m_tiposBis(tiposBis) {
     db::RecordSet &q = Qinst;
     q.selectSql = {
-        QStringLiteral("select EXPEDIENTE, ENVIADO, FECHA, ID, LOCALIZA_CODIGO_PROVINCIA, "
-                       "LOCALIZA_ESCALERA, LOCALIZA_PISO, LOCALIZA_PORTAL, LOCALIZA_PUERTA, "
-                       "LOCALIZA_TIPOBIS, LOCALIZA_BIS, LOCALIZA_CODIGO_POSTAL, "
-                       "LOCALIZA_CODIGO_MUNICIPIO, LOCALIZA_COD_ENTIDAD_POBLAC, LOCALIZA_CALLE, "
-                       "SOLICITANTE_NOMBRE from INSTALACION"),
+        // The names of the row's municipality and entity, by its own province and codes, come
+        // with the row: a municipality's code ends in "0000", an entity's does not.
+        QStringLiteral(
+            "select EXPEDIENTE, ENVIADO, FECHA, ID, LOCALIZA_CODIGO_PROVINCIA, "
+            "LOCALIZA_ESCALERA, LOCALIZA_PISO, LOCALIZA_PORTAL, LOCALIZA_PUERTA, "
+            "LOCALIZA_TIPOBIS, LOCALIZA_BIS, LOCALIZA_CODIGO_POSTAL, LOCALIZA_CODIGO_MUNICIPIO, "
+            "LOCALIZA_COD_ENTIDAD_POBLAC, LOCALIZA_CALLE, SOLICITANTE_NOMBRE, "
+            "NOMBRE_MUNICIPIO.NOMBRE_ENTIDAD_POBLACION as NOMBRE_MUNICIPIO, "
+            "NOMBRE_ENTIDAD.NOMBRE_ENTIDAD_POBLACION as NOMBRE_ENTIDAD from INSTALACION "
+            "left join VORTAN_ENTIDAD_POBLACION NOMBRE_MUNICIPIO on "
+            "NOMBRE_MUNICIPIO.CODIGO_PROVINCIA = INSTALACION.LOCALIZA_CODIGO_PROVINCIA and "
+            "NOMBRE_MUNICIPIO.CODIGO_ENTIDAD_POBLACION = INSTALACION.LOCALIZA_CODIGO_MUNICIPIO "
+            "and INSTALACION.LOCALIZA_CODIGO_MUNICIPIO like '%0000' "
+            "left join VORTAN_ENTIDAD_POBLACION NOMBRE_ENTIDAD on "
+            "NOMBRE_ENTIDAD.CODIGO_PROVINCIA = INSTALACION.LOCALIZA_CODIGO_PROVINCIA and "
+            "NOMBRE_ENTIDAD.CODIGO_ENTIDAD_POBLACION = INSTALACION.LOCALIZA_COD_ENTIDAD_POBLAC "
+            "and INSTALACION.LOCALIZA_COD_ENTIDAD_POBLAC not like '%0000'"),
         QString(), QString(), QStringLiteral("order by ID")};
     q.addField(QStringLiteral("EXPEDIENTE"), T, 25);
     q.addField(QStringLiteral("ENVIADO"), FieldType::FixedChar, 1);
@@ -46,6 +49,8 @@ ListaInstalaciones::ListaInstalaciones(db::Transaction &transaccion, db::RecordS
         q.addField(QLatin1String(campo), T, 25);
     q.addField(QStringLiteral("LOCALIZA_CALLE"), T, 250);
     q.addField(QStringLiteral("SOLICITANTE_NOMBRE"), T, 250);
+    m_nombreMunicipio = &q.addField(QStringLiteral("NOMBRE_MUNICIPIO"), T, 250);
+    m_nombreEntidad = &q.addField(QStringLiteral("NOMBRE_ENTIDAD"), T, 250);
 
     m_municipio = &q.addCalculatedField(QStringLiteral("Nmunicipio"), T, 250);
     q.addLookupField(QStringLiteral("Ntipobis"), T, 250, QStringLiteral("LOCALIZA_TIPOBIS"),
@@ -67,11 +72,14 @@ ListaInstalaciones::ListaInstalaciones(db::Transaction &transaccion, db::RecordS
     for (size_t i = 0; i < m_partes.size(); ++i)
         m_partes[i] = &q.field(QLatin1String(partes[i]));
     q.onCalcFields = [this](db::RecordSet &r) { QinstCalcFields(r); };
+    // Ordered by ID: the dialog put on the newest installation reads the last rows, not every
+    // row before them.
+    q.setKeyOrder(QStringLiteral("ID"));
 }
 
 std::unique_ptr<ListaInstalaciones> ListaInstalaciones::paraListado() const {
     std::unique_ptr<ListaInstalaciones> copia(
-        new ListaInstalaciones(Qinst.transaction(), m_tiposBis, m_nombres));
+        new ListaInstalaciones(Qinst.transaction(), m_tiposBis));
     copia->Qinst.selectSql[LineaFiltro] = filtro();
     copia->ponerPalabras(m_palabras);
     copia->Qinst.setUnidirectional(true);
@@ -125,8 +133,8 @@ void ListaInstalaciones::QinstCalcFields(db::RecordSet &) {
     for (size_t i = 0; i < t.size(); ++i)
         t[i] = m_partes[i]->asString();
     const QString &provincia = t[0];
-    const QVariant municipio = esMunicipio(t[1]) ? m_nombres->nombre(provincia, t[1]) : QVariant();
-    const QVariant entidad = esMunicipio(t[2]) ? QVariant() : m_nombres->nombre(provincia, t[2]);
+    const QVariant municipio = m_nombreMunicipio->value();
+    const QVariant entidad = m_nombreEntidad->value();
     m_municipio->setValue(municipio);
     m_entidad->setValue(entidad);
     QString texto = localizacion(provincia, municipio.toString(), entidad.toString(), t[3], t[4],

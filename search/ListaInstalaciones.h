@@ -1,7 +1,6 @@
 #pragma once
 
 #include "db/RecordSet.h"
-#include "search/NombresLocalidad.h"
 
 #include <array>
 #include <memory>
@@ -12,8 +11,9 @@
 // each row is read.
 //
 // Nmunicipio and Nentidadpoblacion are found by the row's own province and code over the
-// whole reference table, so an installation of any province shows its municipality and
-// entity; Ntipobis is a lookup into the data module's QtipoBis.
+// whole reference table, joined by the select (so an installation of any province shows its
+// municipality and entity, with no statement of their own); Ntipobis is a lookup into the
+// data module's QtipoBis.
 class ListaInstalaciones {
 public:
     // The select's four lines: the columns, the join with the search words (empty without
@@ -51,8 +51,6 @@ public:
                                 const QString &codigoPostal);
 
 private:
-    ListaInstalaciones(db::Transaction &transaccion, db::RecordSet &tiposBis,
-                       std::shared_ptr<NombresLocalidad> nombres);
     void QinstCalcFields(db::RecordSet &);
 
     // The join line and the parameters of the words.
@@ -60,10 +58,11 @@ private:
 
     db::RecordSet &m_tiposBis;
     QStringList m_palabras;
-    std::shared_ptr<NombresLocalidad> m_nombres; // shared with the lists made for the listing
     // Fields read by the calculation, in the order of localizacion()'s parameters
     // (municipality and entity codes where the names go).
     std::array<db::Field *, 11> m_partes{};
+    db::Field *m_nombreMunicipio = nullptr; // the names as the select reads them
+    db::Field *m_nombreEntidad = nullptr;
     db::Field *m_municipio = nullptr;
     db::Field *m_entidad = nullptr;
     db::Field *m_localizacion = nullptr;
