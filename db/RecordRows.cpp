@@ -315,11 +315,12 @@ qint64 RecordSet::keyOf(const Row &row) const {
     return rowcodec::value(row.data, field(m_keyOrder).m_slot, FieldType::Integer).toLongLong();
 }
 
-void RecordSet::setKeyOrder(const QString &keyField, int tailRows) {
+void RecordSet::setKeyOrder(const QString &keyField, int tailRows, const QString &keysHead) {
     if (active())
         throw DatabaseError(
             QStringLiteral("No es posible cambiar el orden de '%1' abierto").arg(m_name));
     m_keyOrder = keyField;
+    m_keysHead = keysHead;
     m_tailRows = std::max(1, tailRows);
 }
 
@@ -327,8 +328,8 @@ void RecordSet::setKeyOrder(const QString &keyField, int tailRows) {
 // statement: how many rows the select has, and its rows from key `from` to the last (the last
 // `tailRows` rows without a key, and never fewer). The places of the rows before them that the
 // cursor has not brought are left empty; the cursor fills them, in order, when any of them
-// is needed. The server answers with no row, and false is answered, when the rows from `from`
-// on outnumber those the cursor would bring to reach it: the cursor reads on instead. When
+// is needed. The server answers with the count alone, and false is answered, when the rows
+// from `from` on outnumber those the cursor would bring to reach it: the cursor reads on. When
 // the cursor has brought every row before them, the rows read are the rest of the set and
 // the set is read whole.
 bool RecordSet::readTail(std::optional<qint64> from) {
@@ -337,20 +338,50 @@ bool RecordSet::readTail(std::optional<qint64> from) {
     if (m_tailRead && m_tailStart < 0)
         return false; // the cursor has reached the rows read from the end: it reads on
     const int brought = m_tailStart >= 0 ? m_next : int(m_rows.size());
-    const QString select = selectSql.join(u'\n');
+    // The select without the order its last line gives: counting and bounding need none, and
+    // the server then counts and finds the last keys without walking the key's index in order.
+    QStringList unordered = selectSql;
+    while (!unordered.isEmpty() &&
+           (unordered.back().trimmed().isEmpty() ||
+            unordered.back().trimmed().startsWith(QLatin1String("order by"), Qt::CaseInsensitive)))
+        unordered.removeLast();
+    QStringList keyLines = unordered;
+    if (!m_keysHead.isEmpty() && !keyLines.isEmpty())
+        keyLines.front() = m_keysHead;
+    const QString keys = keyLines.join(u'\n');
     const QString key = field(m_keyOrder).name();
+    // The key the rows read start at, worked out once: the last `tailRows` keys and `from`,
+    // or none when the rows from `from` on are too many (see above).
+    const QString bound =
+        QStringLiteral(
+            "%2 >= (select case when 2 * (select count(*) from (%1) C where C.%2 >= "
+            "cast(:TRELMA_DESDE as bigint)) + cast(:TRELMA_LEIDAS as integer) <= count(*) then "
+            "minvalue(cast(:TRELMA_DESDE as bigint), (select min(K.%2) from (select first %3 "
+            "L.%2 from (%1) L order by L.%2 desc) K)) end from (%1) C)")
+            .arg(keys, key, QString::number(m_tailRows)); // one arg(): the text may hold a '%'
+    // The bound goes into the select's own where clause, so that the server finds the rows
+    // through the key's index: a condition from outside a select that joins or has
+    // subqueries among its columns does not reach its tables, and every row would be read.
+    QStringList bounded = unordered;
+    const auto where = std::find_if(bounded.begin(), bounded.end(), [](const QString &l) {
+        return l.trimmed().startsWith(QLatin1String("where "), Qt::CaseInsensitive);
+    });
+    if (where == bounded.end()) {
+        bounded << QStringLiteral("where ") + bound;
+    } else {
+        const qsizetype at = where->indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive) + 5;
+        where->insert(at, QStringLiteral(" ") + bound + QStringLiteral(" and ("));
+        bounded.back() += u')';
+    }
+    // The count, one row, joined to the rows read.
     Statement &tail = prepared(
         m_tailStmt,
-        {QStringLiteral("select T.*, (select count(*) from (%1) C) as TRELMA_TOTAL from (%1) T")
-             .arg(select),
-         // One arg() for all three: the select's own text may hold a '%'.
-         QStringLiteral("where T.%2 >= minvalue(cast(:TRELMA_DESDE as bigint), (select min(K.%2) "
-                        "from (select first %3 L.%2 from (%1) L order by L.%2 desc) K))")
-             .arg(select, key, QString::number(m_tailRows)),
-         QStringLiteral("and 2 * (select count(*) from (%1) C where C.%2 >= cast(:TRELMA_DESDE "
-                        "as bigint)) + cast(:TRELMA_LEIDAS as integer) <= (select count(*) "
-                        "from (%1) C)")
-             .arg(select, key),
+        {QStringLiteral("select T.*, N.TRELMA_TOTAL from (select count(*) as TRELMA_TOTAL from "
+                        "(%1) C) N")
+             .arg(keys),
+         // A left join: the count is worked out first, once, whichever plan the server
+         // would otherwise choose.
+         QStringLiteral("left join (%1) T on 1 = 1").arg(bounded.join(u'\n')),
          QStringLiteral("order by T.%1").arg(key)});
     fillSelectParams(tail);
     tail.setParam(QStringLiteral("TRELMA_DESDE"),
@@ -360,7 +391,8 @@ bool RecordSet::readTail(std::optional<qint64> from) {
     for (const Field *f : m_dataFields)
         columnOf << tail.columnIndex(f->name());
     const int totalColumn = tail.columnIndex(QStringLiteral("TRELMA_TOTAL"));
-    if (columnOf.contains(-1) || totalColumn < 0)
+    const int keyColumn = tail.columnIndex(key);
+    if (columnOf.contains(-1) || totalColumn < 0 || keyColumn < 0)
         return false;
     const std::vector<rowcodec::ColumnPlan> plan =
         rowcodec::plan(tail.columns(), columnOf, m_dataFields);
@@ -368,8 +400,9 @@ bool RecordSet::readTail(std::optional<qint64> from) {
     int total = 0;
     tail.openCursor();
     while (tail.fetch()) {
-        if (rows.empty())
-            total = tail.value(totalColumn).toInt();
+        total = tail.value(totalColumn).toInt();
+        if (tail.value(keyColumn).isNull())
+            continue; // the count's row alone: no row to read from the end
         Row row{rowcodec::fromMessage(plan, tail.message(), &m_store),
                 QVector<QVariant>(m_calcCount)};
         calcFields(row);

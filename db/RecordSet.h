@@ -51,14 +51,19 @@ public:
     // province it has shown). Set while the set is closed.
     void setReferenceList(bool reference);
     bool referenceList() const { return m_referenceList; }
-    // A set whose select orders its rows by a unique integer key, ascending (DSinstalacion by
-    // ID): moving to the last row reads how many rows there are and the last `tailRows` of
+    // A set whose select orders its rows by a unique integer key, ascending, in its last line
+    // (DSinstalacion by ID, "order by ID"), does not limit them (no first, skip or rows) and,
+    // if it has a where clause, ends with it (no group by, union or plan after it):
+    // moving to the last row reads how many rows there are and the last `tailRows` of
     // them, not every row before; those are read, in order, as soon as any of them is needed
     // (a move back past the rows read, a search, a grid). Row numbers and the record count
     // are those of the whole select. Locating a key not read yet reads the rows from it to
     // the last in the same way, when they are fewer than those before it still to be read.
-    // Set while the set is closed.
-    void setKeyOrder(const QString &keyField, int tailRows = 64);
+    // `keysHead`, when given, stands for the select's first line where only the rows are
+    // counted and the keys sought: a head with the key alone and no more than the tables that
+    // decide which rows there are, for a select whose other columns cost the server work
+    // (names joined from a reference table). Set while the set is closed.
+    void setKeyOrder(const QString &keyField, int tailRows = 64, const QString &keysHead = {});
     // Sets the insert, modify, delete and refresh texts over one table's columns, in order:
     // every column from the parameter of its name, the row found by :OLD_ID (:ID to refresh).
     void setTableStatements(const QString &table, const QStringList &columns);
@@ -245,7 +250,7 @@ private:
     // Read from the end (see readTail): the key the rows are ordered by, how many are read
     // from the end, the place of the next row the cursor brings and of the first row read
     // from the end (-1 when none); the places between them hold rows not read yet.
-    QString m_keyOrder;
+    QString m_keyOrder, m_keysHead;
     int m_tailRows = 64;
     int m_next = 0;
     int m_tailStart = -1;

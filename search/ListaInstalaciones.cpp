@@ -73,8 +73,10 @@ ListaInstalaciones::ListaInstalaciones(db::Transaction &transaccion, db::RecordS
         m_partes[i] = &q.field(QLatin1String(partes[i]));
     q.onCalcFields = [this](db::RecordSet &r) { QinstCalcFields(r); };
     // Ordered by ID: the dialog put on the newest installation reads the last rows, not every
-    // row before them.
-    q.setKeyOrder(QStringLiteral("ID"));
+    // row before them. The rows are counted and their keys sought without the names: the
+    // joins on the names do not add or drop rows (a code has one name at most).
+    q.setKeyOrder(QStringLiteral("ID"), 64,
+                  QStringLiteral("select INSTALACION.ID from INSTALACION"));
 }
 
 std::unique_ptr<ListaInstalaciones> ListaInstalaciones::paraListado() const {

@@ -1049,28 +1049,34 @@ void TstRecordSet::openOnOneRowReadsFromTheEnd_data() {
     QTest::addColumn<bool>("readWhole");
     QTest::addColumn<int>("count"); // rows read, or known from the end
     QTest::addColumn<QStringList>("scrolls");
-    QTest::newRow("last") << 20 << "openLast" << 0 << true << 20 << false << 20
-                          << QStringList{"20"};
+    QTest::addColumn<QString>("where"); // for the select, counted by its key alone
+    QTest::newRow("last") << 20 << "openLast" << 0 << true << 20 << false << 20 << QStringList{"20"}
+                          << QString();
     QTest::newRow("last of a set under one tail")
-        << 3 << "openLast" << 0 << true << 3 << true << 3 << QStringList{"3"};
+        << 3 << "openLast" << 0 << true << 3 << true << 3 << QStringList{"3"} << QString();
     QTest::newRow("last of an empty set")
-        << 0 << "openLast" << 0 << true << 0 << true << 0 << QStringList{"-"};
+        << 0 << "openLast" << 0 << true << 0 << true << 0 << QStringList{"-"} << QString();
     QTest::newRow("on a key near the end")
-        << 20 << "openOn" << 17 << true << 17 << false << 20 << QStringList{"17"};
+        << 20 << "openOn" << 17 << true << 17 << false << 20 << QStringList{"17"} << QString();
     QTest::newRow("on a key near the start: read on to it")
-        << 20 << "openOn" << 4 << true << 4 << false << 4 << QStringList{"4"};
+        << 20 << "openOn" << 4 << true << 4 << false << 4 << QStringList{"4"} << QString();
     QTest::newRow("on a key not there: the first row")
-        << 20 << "openOn" << 99 << false << 1 << false << 20 << QStringList{"1"};
+        << 20 << "openOn" << 99 << false << 1 << false << 20 << QStringList{"1"} << QString();
     QTest::newRow("on a key another desk added")
-        << 20 << "openOn" << 21 << true << 21 << false << 21 << QStringList{"21"};
+        << 20 << "openOn" << 21 << true << 21 << false << 21 << QStringList{"21"} << QString();
     QTest::newRow("locate a key near the end")
-        << 20 << "locate" << 18 << true << 18 << false << 20 << QStringList{"1", "18"};
+        << 20 << "locate" << 18 << true << 18 << false << 20 << QStringList{"1", "18"} << QString();
     QTest::newRow("locate a key not there: where it was")
-        << 20 << "locate" << 99 << false << 1 << false << 20 << QStringList{"1", "1"};
+        << 20 << "locate" << 99 << false << 1 << false << 20 << QStringList{"1", "1"} << QString();
     QTest::newRow("from the last, locate a key not read, near the end")
-        << 20 << "openLast, locate" << 15 << true << 15 << false << 20 << QStringList{"20", "15"};
+        << 20 << "openLast, locate" << 15 << true << 15 << false << 20 << QStringList{"20", "15"}
+        << QString();
     QTest::newRow("from the last, locate a key not read, near the start")
-        << 20 << "openLast, locate" << 3 << true << 3 << false << 20 << QStringList{"20", "3"};
+        << 20 << "openLast, locate" << 3 << true << 3 << false << 20 << QStringList{"20", "3"}
+        << QString();
+    QTest::newRow("last, the select's where ending in an or")
+        << 20 << "openLast" << 0 << true << 20 << false << 20 << QStringList{"20"}
+        << "where ID > 100 or ID <= 20";
 }
 
 void TstRecordSet::openOnOneRowReadsFromTheEnd() {
@@ -1082,10 +1088,16 @@ void TstRecordSet::openOnOneRowReadsFromTheEnd() {
     QFETCH(bool, readWhole);
     QFETCH(int, count);
     QFETCH(QStringList, scrolls);
+    QFETCH(QString, where);
     Fixture f;
     f.addInstalaciones(rows, 1);
     RecordSet &r = *f.inst;
-    r.setKeyOrder("ID", 4);
+    if (where.isEmpty()) {
+        r.setKeyOrder("ID", 4);
+    } else {
+        r.selectSql[1] = where;
+        r.setKeyOrder("ID", 4, "select ID from INSTALACION");
+    }
     if (key == 21) { // another desk's row, seen by the next read
         f.tdb.seed({"insert into INSTALACION (ID, EXPEDIENTE, ENVIADO) values (21, 'E21', 'N')",
                     armario(2101, 21, 1)});
