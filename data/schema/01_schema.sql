@@ -132,6 +132,9 @@ CREATE TABLE INSTALACION (
 -- The search dialog filters by sending date.
 CREATE INDEX IX_INSTALACION_FECHA ON INSTALACION (FECHA);
 
+-- The installations' list opens on the newest: its last keys come through this index.
+CREATE DESCENDING INDEX IX_INSTALACION_ID_DESC ON INSTALACION (ID);
+
 
 -- ---------------------------------------------------------------------
 -- Meter cabinets of an installation

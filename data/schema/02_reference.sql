@@ -14,7 +14,7 @@
 -- of 01_schema.sql already holds: a new step adds one here.
 -- ---------------------------------------------------------------------
 
-INSERT INTO PARAMETROS (ID, VERSION, REVISION) VALUES (1, 1, 5);
+INSERT INTO PARAMETROS (ID, VERSION, REVISION) VALUES (1, 1, 6);
 
 
 -- ---------------------------------------------------------------------
