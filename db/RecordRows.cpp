@@ -329,7 +329,8 @@ void RecordSet::setKeyOrder(const QString &keyField, int tailRows, const QString
 // `tailRows` rows without a key, and never fewer). The places of the rows before them that the
 // cursor has not brought are left empty; the cursor fills them, in order, when any of them
 // is needed. The server answers with the count alone, and false is answered, when the rows
-// from `from` on outnumber those the cursor would bring to reach it: the cursor reads on. When
+// from `from` on look more than those the cursor would bring to reach it: the cursor reads
+// on. When
 // the cursor has brought every row before them, the rows read are the rest of the set and
 // the set is read whole.
 bool RecordSet::readTail(std::optional<qint64> from) {
@@ -351,13 +352,16 @@ bool RecordSet::readTail(std::optional<qint64> from) {
     const QString keys = keyLines.join(u'\n');
     const QString key = field(m_keyOrder).name();
     // The key the rows read start at, worked out once: the last `tailRows` keys and `from`,
-    // or none when the rows from `from` on are too many (see above).
+    // or none when the rows from `from` on look too many (see above). How many they are is
+    // told by the spread of the keys rather than counted: counting them would walk the key's
+    // index from `from` to the end, when most of the set is there. A guess astray costs time,
+    // not rows: either way the set reads the rows it must.
     const QString bound =
         QStringLiteral(
-            "%2 >= (select case when 2 * (select count(*) from (%1) C where C.%2 >= "
-            "cast(:TRELMA_DESDE as bigint)) + cast(:TRELMA_LEIDAS as integer) <= count(*) then "
-            "minvalue(cast(:TRELMA_DESDE as bigint), (select min(K.%2) from (select first %3 "
-            "L.%2 from (%1) L order by L.%2 desc) K)) end from (%1) C)")
+            "%2 >= (select case when 2e0 * count(*) * (max(C.%2) - cast(:TRELMA_DESDE as double "
+            "precision) + 1) / (max(C.%2) - min(C.%2) + 1) + cast(:TRELMA_LEIDAS as integer) <= "
+            "count(*) then minvalue(cast(:TRELMA_DESDE as bigint), (select min(K.%2) from "
+            "(select first %3 L.%2 from (%1) L order by L.%2 desc) K)) end from (%1) C)")
             .arg(keys, key, QString::number(m_tailRows)); // one arg(): the text may hold a '%'
     // The bound goes into the select's own where clause, so that the server finds the rows
     // through the key's index: a condition from outside a select that joins or has

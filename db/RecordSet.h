@@ -58,7 +58,8 @@ public:
     // them, not every row before; those are read, in order, as soon as any of them is needed
     // (a move back past the rows read, a search, a grid). Row numbers and the record count
     // are those of the whole select. Locating a key not read yet reads the rows from it to
-    // the last in the same way, when they are fewer than those before it still to be read.
+    // the last in the same way, when, by the spread of the keys, they look fewer than those
+    // before it still to be read.
     // `keysHead`, when given, stands for the select's first line where only the rows are
     // counted and the keys sought: a head with the key alone and no more than the tables that
     // decide which rows there are, for a select whose other columns cost the server work
