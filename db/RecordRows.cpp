@@ -465,16 +465,24 @@ int RecordSet::findKey(qint64 key) {
     const int brought = m_tailStart >= 0 ? m_next : int(m_rows.size());
     if ((brought == 0 || keyOf(m_rows[size_t(brought - 1)]) < key) && readTail(key))
         return indexOfKey(key);
-    for (int i = 0; i < int(m_rows.size()) || fetchRow(); ++i) {
-        if (m_rows[size_t(i)].data.isNull()) {
+    // A row the cursor brings may take no place (the rows read from the end have it) and the
+    // places not read yet may go: each step looks again at what place i holds.
+    for (int i = 0;;) {
+        if (i >= int(m_rows.size())) {
+            if (!fetchRow())
+                return -1;
+        } else if (m_rows[size_t(i)].data.isNull()) {
+            const int next = m_next;
+            const size_t size = m_rows.size();
             fillGap(i);
-            if (i >= int(m_rows.size()))
-                break;
-        }
-        if (keyOf(m_rows[size_t(i)]) == key)
+            if (m_next == next && m_rows.size() == size)
+                return -1; // the cursor has nothing to bring there
+        } else if (keyOf(m_rows[size_t(i)]) == key) {
             return i;
+        } else {
+            ++i;
+        }
     }
-    return -1;
 }
 
 bool RecordSet::fetchMore(int count) {

@@ -186,6 +186,7 @@ private slots:
     void lastReadsOnlyTheLastRows();
     void openOnOneRowReadsFromTheEnd_data();
     void openOnOneRowReadsFromTheEnd();
+    void locateAKeyNotThereAfterRowsReadFromTheEnd();
     void moveThatDoesNotMoveRunsNoHook();
     void newRecordReadsAsNullsElsewhere();
     void hasNextRowReadsAhead();
@@ -1156,6 +1157,27 @@ void TstRecordSet::openOnOneRowReadsFromTheEnd() {
     r.next();
     QVERIFY(r.eof());
     QCOMPARE(r.recordCount(), rows);
+}
+
+// A key not there, sought once the last rows were read from the end: the rows between are
+// read, the cursor runs past the rows it finds already here, and the set stays where it was.
+void TstRecordSet::locateAKeyNotThereAfterRowsReadFromTheEnd() {
+    Fixture f;
+    f.addInstalaciones(20);
+    f.tdb.seed({"delete from INSTALACION where ID=10"});
+    f.seeNewData();
+    RecordSet &r = *f.inst;
+    r.setKeyOrder("ID", 4);
+    r.openLast();
+    QVERIFY(!r.allFetched());
+    QVERIFY(!r.locate("ID", 10));
+    QCOMPARE(r["ID"].asInteger(), 20);
+    QCOMPARE(r.recordCount(), 19);
+    QVERIFY(r.allFetched());
+    QVERIFY(r.locate("ID", 11));
+    QCOMPARE(r.recNo(), 9);
+    QVERIFY(r.locate("ID", 9));
+    QCOMPARE(r.recNo(), 8);
 }
 
 // Next on the last row and Prior on the first do not move, and run no after-scroll hook.

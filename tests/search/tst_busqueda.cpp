@@ -11,11 +11,11 @@
 #include "platform/dialogs/MessageBoxes.h"
 #include "search/Busqueda.h"
 #include "search/Ubinstalacion.h"
+#include "tests/common/Entorno.h"
 #include "tests/common/ModalAnswers.h"
 #include "tests/common/Pdf.h"
 #include "tests/common/TypeText.h"
 #include "tests/common/WindowWait.h"
-#include "tests/common/Entorno.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -226,20 +226,19 @@ QStringList instalacionesParaBuscar() {
                               "LOCALIZA_CODIGO_POSTAL) values (%1, %2, %3, '2025-07-01', %4, %5, "
                               "%6, %7, %8, %9)")
                    .arg(id)
-                   .arg(texto(expediente), texto(enviado), texto(nombre), texto(nif),
-                        texto(calle), texto(provincia), texto(municipio), texto(postal));
+                   .arg(texto(expediente), texto(enviado), texto(nombre), texto(nif), texto(calle),
+                        texto(provincia), texto(municipio), texto(postal));
     };
-    fila(11, QStringLiteral("2500170017"), QStringLiteral("N"),
-         QStringLiteral("JOSÉ GARCÍA MUÑOZ"), QStringLiteral("12345678Z"),
-         QStringLiteral("AVENIDA DE ANDALUCÍA"), QStringLiteral("29"),
+    fila(11, QStringLiteral("2500170017"), QStringLiteral("N"), QStringLiteral("JOSÉ GARCÍA MUÑOZ"),
+         QStringLiteral("12345678Z"), QStringLiteral("AVENIDA DE ANDALUCÍA"), QStringLiteral("29"),
          QStringLiteral("0250000"), QStringLiteral("29630")); // Benalmádena by its code
-    fila(12, QStringLiteral("2500170025"), QStringLiteral("S"),
-         QStringLiteral("ana garcia peña"), QStringLiteral("X1234567L"),
-         QStringLiteral("Calle Ñandú"), QString(), QString(), QStringLiteral("28001"));
+    fila(12, QStringLiteral("2500170025"), QStringLiteral("S"), QStringLiteral("ana garcia peña"),
+         QStringLiteral("X1234567L"), QStringLiteral("Calle Ñandú"), QString(), QString(),
+         QStringLiteral("28001"));
     fila(13, lleno(25, QStringLiteral("EXPFIN")), QStringLiteral("N"),
          lleno(250, QStringLiteral("ÚLTIMATITULAR")), lleno(25, QStringLiteral("NIFFIN")),
-         lleno(250, QStringLiteral("CAMIÑOFINAL")), QStringLiteral("29"),
-         QStringLiteral("0250000"), lleno(25, QStringLiteral("CPFIN")));
+         lleno(250, QStringLiteral("CAMIÑOFINAL")), QStringLiteral("29"), QStringLiteral("0250000"),
+         lleno(25, QStringLiteral("CPFIN")));
     fila(14, QStringLiteral("2500170033"), QStringLiteral("N"),
          QStringLiteral("O'DONNELL 100% S.L."), QStringLiteral("B00000000"),
          QStringLiteral("PASEO DE LA CASTELLANA_2"), QString(), QString(), QString());
@@ -271,6 +270,8 @@ private slots:
     void enteringTheExpedientSelectsIt();
     void openingPlacesTheList_data();
     void openingPlacesTheList();
+    void openingOnTheNewestOfMany_data();
+    void openingOnTheNewestOfMany();
     void closingHandsBackTheChoice_data();
     void closingHandsBackTheChoice();
     void choiceFromAnotherDesk_data();
@@ -340,10 +341,9 @@ void TstBusqueda::layoutOfTheDialog() {
     QCOMPARE(fechaVacia, QStringLiteral("  /  /    |  /  /    "));
     QCOMPARE(mascaras, QStringLiteral("!99/99/9999;1;_|!99/99/9999;1;_|>cccccccccc;0; "));
     QCOMPARE(pista, QStringLiteral("Imprimir|Imprimir"));
-    QCOMPARE(columnas,
-             (QStringList{"Ident.@ID", "Nº Expdte@EXPEDIENTE", "Fecha@FECHA", "Env.@ENVIADO",
-                          "Titular@SOLICITANTE_NOMBRE",
-                          "Localización de la instalación@Localizacion"}));
+    QCOMPARE(columnas, (QStringList{"Ident.@ID", "Nº Expdte@EXPEDIENTE", "Fecha@FECHA",
+                                    "Env.@ENVIADO", "Titular@SOLICITANTE_NOMBRE",
+                                    "Localización de la instalación@Localizacion"}));
     QVERIFY(centrados);
     QVERIFY(masAncha);
     QCOMPARE(primeraFila, (QStringList{"1", "2500123450", "14/03/2025", "S"})); // demo row 1
@@ -868,6 +868,79 @@ void TstBusqueda::openingPlacesTheList() {
     QVERIFY(!e.vigia.fired());
 }
 
+// Installations enough that the list opened on the newest reads it from the end: every
+// one in Benalmádena (by its codes), one in three on a "PLAZA MAYOR", one in two sent.
+QStringList muchasInstalaciones() {
+    QStringList sql;
+    for (int id = 101; id <= 600; ++id)
+        sql << QStringLiteral("insert into INSTALACION (ID, EXPEDIENTE, ENVIADO, FECHA, "
+                              "LOCALIZA_CALLE, LOCALIZA_CODIGO_PROVINCIA, "
+                              "LOCALIZA_CODIGO_MUNICIPIO) values (%1, '26%2', '%3', "
+                              "'2025-07-01', '%4', '29', '0250000')")
+                   .arg(id)
+                   .arg(id, 8, 10, QLatin1Char('0'))
+                   .arg(id % 2 ? QLatin1String("S") : QLatin1String("N"),
+                        id % 3 ? QLatin1String("CALLE REAL") : QLatin1String("PLAZA MAYOR"));
+    return sql;
+}
+
+// The list opened on the main window's installation among many, read from the end when it
+// is near it: it is there, with its names; the count is the list's own, and the move back
+// and the whole list follow in order.
+void TstBusqueda::openingOnTheNewestOfMany_data() {
+    QTest::addColumn<int>("clics"); // on the sent box in an earlier opening
+    QTest::addColumn<QString>("palabras");
+    QTest::addColumn<int>("principal");
+    QTest::addColumn<QString>("filas"); // which installations the list must hold
+    QTest::newRow("every installation") << 0 << QString() << 600 << "1 = 1";
+    QTest::newRow("every installation, on an early one") << 0 << QString() << 150 << "1 = 1";
+    QTest::newRow("not sent, on one before the newest") << 2 << QString() << 598 << "ENVIADO = 'N'";
+    QTest::newRow("not sent, on a plaza") << 2 << QStringLiteral("plaza") << 600
+                                          << "ENVIADO = 'N' and LOCALIZA_CALLE containing 'PLAZA'";
+}
+
+void TstBusqueda::openingOnTheNewestOfMany() {
+    QFETCH(int, clics);
+    QFETCH(QString, palabras);
+    QFETCH(int, principal);
+    QFETCH(QString, filas);
+    Entorno e(kDemo, muchasInstalaciones());
+    ModalAnswers &respuestas = e.respuestas;
+    if (clics || !palabras.isEmpty())
+        abrirBusqueda(e, respuestas, [&](Controles &c) {
+            for (int i = 0; i < clics; ++i)
+                c.pulsar(c.CBenv);
+            c.buscar(palabras);
+            c.pulsar(c.cancelar);
+        });
+    QVERIFY(e.d().DSinstalacion().locate(QStringLiteral("ID"), principal));
+    QString visto, localizacion, anterior;
+    int contadas = -1;
+    QStringList todas;
+    abrirBusqueda(e, respuestas, [&](Controles &c) {
+        visto = c.actual();
+        localizacion = c.actual(kColLocalizacion);
+        contadas = c.w->Qinst.recordCount();
+        c.navegador->click(DBNavigator::Prior);
+        anterior = c.actual();
+        todas = c.filas();
+        c.pulsar(c.cancelar);
+    });
+    const QStringList esperadas =
+        e.columna(QStringLiteral("select ID from INSTALACION where %1 order by ID").arg(filas));
+    QVERIFY(esperadas.size() > 64);
+    QCOMPARE(visto, QString::number(principal));
+    QVERIFY2(localizacion.contains(QStringLiteral("Benalmádena")), qPrintable(localizacion));
+    // Read from the end, the list knows its count; read on to an early one, its rows so far.
+    if (principal > 500)
+        QCOMPARE(contadas, esperadas.size());
+    else
+        QVERIFY(contadas > esperadas.indexOf(QString::number(principal)));
+    QCOMPARE(anterior, esperadas.at(esperadas.indexOf(QString::number(principal)) - 1));
+    QCOMPARE(todas, esperadas);
+    QVERIFY(!e.vigia.fired());
+}
+
 void TstBusqueda::closingHandsBackTheChoice_data() {
     QTest::addColumn<QString>("cierre");
     QTest::addColumn<bool>("moverAlPrimero");
@@ -1043,9 +1116,8 @@ void TstBusqueda::locationTextOfEveryProvince() {
                             "LOCALIZA_CALLE, LOCALIZA_TIPOBIS, LOCALIZA_BIS, LOCALIZA_PISO) "
                             "values (6, '2500000001', 'N', '2025-07-01', '41', '0790000', "
                             "'CALLE MAYOR', 2, 'B', '3')");
-    const char *otras[][2] = {{"790000", nullptr},
-                              {"A790000", "0790001"},
-                              {"1234567890123450000", "0790001"}};
+    const char *otras[][2] = {
+        {"790000", nullptr}, {"A790000", "0790001"}, {"1234567890123450000", "0790001"}};
     int id = 7;
     for (const auto &o : otras)
         filas << QStringLiteral("insert into INSTALACION (ID, EXPEDIENTE, ENVIADO, FECHA, "
@@ -1053,9 +1125,9 @@ void TstBusqueda::locationTextOfEveryProvince() {
                                 "LOCALIZA_COD_ENTIDAD_POBLAC, LOCALIZA_CALLE) values (%1, "
                                 "'250000000%1', 'N', '2025-07-01', '41', '%2', %3, 'CALLE')")
                      .arg(id++)
-                     .arg(QLatin1String(o[0]),
-                          o[1] ? QStringLiteral("'%1'").arg(QLatin1String(o[1]))
-                               : QStringLiteral("null"));
+                     .arg(QLatin1String(o[0]), o[1]
+                                                   ? QStringLiteral("'%1'").arg(QLatin1String(o[1]))
+                                                   : QStringLiteral("null"));
     Entorno e(kDemo, filas);
     e.d().DSinstalacion().last();
     QCOMPARE(e.actual(), 9);
@@ -1204,16 +1276,16 @@ void TstBusqueda::searchBoxNarrowsAsTyped_data() {
     QTest::addColumn<QString>("tecleado");
     QTest::addColumn<int>("clics"); // on "Enviado" first: grey, ticked, cleared
     QTest::addColumn<QStringList>("filas");
-    QTest::newRow("applicant and street, no accents") << "garcia andalucia" << 0 << QStringList{"11"};
+    QTest::newRow("applicant and street, no accents")
+        << "garcia andalucia" << 0 << QStringList{"11"};
     QTest::newRow("one word in several rows") << "garcia" << 0 << QStringList{"11", "12"};
     QTest::newRow("accents and capitals typed") << "GARCÍA" << 0 << QStringList{"11", "12"};
     QTest::newRow("words of two rows, none holds both") << "muñoz nandu" << 0 << QStringList{};
     QTest::newRow("n for ñ") << "pena" << 0 << QStringList{"12"};
     QTest::newRow("ñ for ñ") << "ÑANDÚ" << 0 << QStringList{"12"};
-    QTest::newRow("street of a demo row and a new one") << "andalucía" << 0
-                                                        << QStringList{"5", "11"};
-    QTest::newRow("municipality by its codes") << "benalmadena" << 0
-                                               << QStringList{"11", "13"};
+    QTest::newRow("street of a demo row and a new one")
+        << "andalucía" << 0 << QStringList{"5", "11"};
+    QTest::newRow("municipality by its codes") << "benalmadena" << 0 << QStringList{"11", "13"};
     QTest::newRow("municipality typed in the row") << "velez" << 0 << QStringList{"5"};
     QTest::newRow("NIF, part") << "5678z" << 0 << QStringList{"11"};
     QTest::newRow("postal code") << "28001" << 0 << QStringList{"12"};
@@ -1222,8 +1294,8 @@ void TstBusqueda::searchBoxNarrowsAsTyped_data() {
     QTest::newRow("end of a full-length street") << "caminofinal" << 0 << QStringList{"13"};
     QTest::newRow("end of full-length NIF, code, expedient")
         << "niffin cpfin expfin" << 0 << QStringList{"13"};
-    QTest::newRow("blanks around and between") << "  garcia   andalucia  " << 0
-                                               << QStringList{"11"};
+    QTest::newRow("blanks around and between")
+        << "  garcia   andalucia  " << 0 << QStringList{"11"};
     QTest::newRow("with the sent state: sent") << "garcia" << 1 << QStringList{"12"};
     QTest::newRow("with the sent state: not sent") << "garcia" << 2 << QStringList{"11"};
     QTest::newRow("quote") << "o'donnell" << 0 << QStringList{"14"};
