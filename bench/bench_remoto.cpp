@@ -71,7 +71,8 @@ void settle() {
 }
 
 // Every list and detail the main window shows at start-up, read whole as its controls read
-// them.
+// them. Not Qarmcol: the data module opens it only to check a cabinet before its post, and
+// closes it then; kept open here, it would follow every move as the program's never does.
 void openLists(TDatos &d) {
     for (db::RecordSet *s : {&d.DSarmarios(),
                              &d.DSderivaciones(),
@@ -99,8 +100,7 @@ void openLists(TDatos &d) {
                              &d.Qtipoarmario(),
                              &d.Qdisposicion(),
                              &d.QdispocionDI(),
-                             &d.Qtipoderivacion(),
-                             &d.Qarmcol()}) {
+                             &d.Qtipoderivacion()}) {
         if (!s->active())
             s->open();
         s->fetchAll();

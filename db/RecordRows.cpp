@@ -352,16 +352,19 @@ bool RecordSet::readTail(std::optional<qint64> from) {
     const QString keys = keyLines.join(u'\n');
     const QString key = field(m_keyOrder).name();
     // The key the rows read start at, worked out once: the last `tailRows` keys and `from`,
-    // or none when the rows from `from` on look too many (see above). How many they are is
-    // told by the spread of the keys rather than counted: counting them would walk the key's
-    // index from `from` to the end, when most of the set is there. A guess astray costs time,
-    // not rows: either way the set reads the rows it must.
+    // or, when the rows from `from` on look too many (see above), one past the last key, so
+    // that none is read. How many they are is told by the spread of the keys, from the first
+    // and last keys (found through their indexes) and the last the cursor brought, rather than
+    // counted: counting would walk the key's index over most of the set. A guess astray costs
+    // time, not rows: either way the set reads the rows it must.
     const QString bound =
         QStringLiteral(
-            "%2 >= (select case when 2e0 * count(*) * (max(C.%2) - cast(:TRELMA_DESDE as double "
-            "precision) + 1) / (max(C.%2) - min(C.%2) + 1) + cast(:TRELMA_LEIDAS as integer) <= "
-            "count(*) then minvalue(cast(:TRELMA_DESDE as bigint), (select min(K.%2) from "
-            "(select first %3 L.%2 from (%1) L order by L.%2 desc) K)) end from (%1) C)")
+            "%2 >= coalesce((select case when M.HI - cast(:TRELMA_DESDE as double precision) + "
+            "1 <= cast(:TRELMA_DESDE as double precision) - coalesce(cast(:TRELMA_TRAS as "
+            "bigint) + 1, M.LO) then minvalue(cast(:TRELMA_DESDE as bigint), (select min(K.%2) "
+            "from (select first %3 L.%2 from (%1) L order by L.%2 desc) K)) else M.HI + 1 end "
+            "from (select (select max(C.%2) from (%1) C) as HI, (select min(C.%2) from (%1) C) "
+            "as LO from RDB$DATABASE) M), 9223372036854775807)")
             .arg(keys, key, QString::number(m_tailRows)); // one arg(): the text may hold a '%'
     // The bound goes into the select's own where clause, so that the server finds the rows
     // through the key's index: a condition from outside a select that joins or has
@@ -390,7 +393,9 @@ bool RecordSet::readTail(std::optional<qint64> from) {
     fillSelectParams(tail);
     tail.setParam(QStringLiteral("TRELMA_DESDE"),
                   qlonglong(from.value_or(std::numeric_limits<qint64>::max())));
-    tail.setParam(QStringLiteral("TRELMA_LEIDAS"), brought);
+    tail.setParam(QStringLiteral("TRELMA_TRAS"),
+                  brought > 0 ? QVariant(qlonglong(keyOf(m_rows[size_t(brought - 1)])))
+                              : QVariant());
     QVector<int> columnOf;
     for (const Field *f : m_dataFields)
         columnOf << tail.columnIndex(f->name());

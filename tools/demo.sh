@@ -13,6 +13,10 @@ demo="$top/build/demo"
 mkdir -p "$demo/xdg/Nirvelo" "$demo/impresos"
 if [ ! -f "$demo/demo.fdb" ]; then
     "$top/build/tools/trelmavondis-creardb" --demo "$demo/demo.fdb"
+else
+    # A demo database an earlier version made is brought to this one's revision (after a
+    # verified copy in build/demo/copias); with nothing missing, nothing is done.
+    "$top/build/tools/trelmavondis-actualizar" --carpeta "$demo/copias" "$demo/demo.fdb"
 fi
 conf="$demo/xdg/Nirvelo/Trelmavondis.conf"
 if [ ! -f "$conf" ]; then
