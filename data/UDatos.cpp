@@ -499,6 +499,9 @@ void TDatos::definirListas() {
     for (RecordSet *q : {&m_Qmunicipios, &m_Qentidadespoblacion}) {
         q->addField(QStringLiteral("CODIGO_ENTIDAD_POBLACION"), T, 25);
         q->addField(QStringLiteral("NOMBRE_ENTIDAD_POBLACION"), T, 250);
+        // DSinstalacion's after-scroll opens them on the row's province; opened before it,
+        // when DSinstalacion binds its lookups, they would be read once with no province.
+        q->setOwnerOpens(true);
     }
 
     lista(m_Qtipoarmario,

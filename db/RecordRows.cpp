@@ -173,7 +173,7 @@ void RecordSet::bindFields() {
             if (!f->lookupDataSet)
                 throw DatabaseError(
                     QStringLiteral("%1: el campo '%2' no tiene lista").arg(m_name, f->name()));
-            if (!f->lookupDataSet->active())
+            if (!f->lookupDataSet->active() && !f->lookupDataSet->m_ownerOpens)
                 f->lookupDataSet->open();
             f->lookupDataSet->field(f->lookupKeyField);
             f->lookupDataSet->field(f->lookupResultField);

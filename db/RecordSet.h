@@ -50,6 +50,10 @@ public:
     // instead of reading them from the database (a list of municipalities, back on a
     // province it has shown). Set while the set is closed.
     void setReferenceList(bool reference);
+    // A list its owner opens once it has given it its parameters (the municipalities of the
+    // current installation's province): binding a lookup field to it leaves it closed, and
+    // the lookup reads null until it is open, instead of its being read once with none.
+    void setOwnerOpens(bool ownerOpens) { m_ownerOpens = ownerOpens; }
     bool referenceList() const { return m_referenceList; }
     // A set whose select orders its rows by a unique integer key, ascending, in its last line
     // (DSinstalacion by ID, "order by ID"), does not limit them (no first, skip or rows) and,
@@ -267,6 +271,7 @@ private:
     std::optional<DataEvent> m_held;
     // A reference list's rows read whole, by the select and parameters that read them.
     bool m_referenceList = false;
+    bool m_ownerOpens = false;
     QString m_openKey; // of the rows open now
     struct KeptRows {
         QString key;

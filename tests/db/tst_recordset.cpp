@@ -174,6 +174,7 @@ private slots:
     void locateRunsAfterScrollOnceOnTheFoundRecord();
     void locateNotFoundRestores();
     void lookupComputedAfreshAndLeavesListAlone();
+    void lookupListItsOwnerOpensStaysClosed();
     void declaredFieldMissingFailsOpen();
     void linkedSetFollowsMaster();
     void linkedSetResolvesBeforeMasterMoves();
@@ -616,6 +617,23 @@ void TstRecordSet::lookupComputedAfreshAndLeavesListAlone() {
     // Writing the lookup's text stores the key behind it.
     r["Ngestor"].setValue("G001");
     QCOMPARE(r["GESTOR"].asInteger(), 1);
+}
+
+// A list its owner opens is not opened by the set whose lookup reads it: the lookup is null
+// until the owner opens it, and then reads it.
+void TstRecordSet::lookupListItsOwnerOpensStaysClosed() {
+    Fixture f;
+    f.addGestores(3);
+    f.addInstalaciones(1);
+    f.tdb.seed({"update INSTALACION set GESTOR = 2"});
+    f.seeNewData();
+    f.gestores->setOwnerOpens(true);
+    RecordSet &r = *f.inst;
+    r.open();
+    QVERIFY(!f.gestores->active());
+    QVERIFY(r["Ngestor"].isNull());
+    f.gestores->open();
+    QCOMPARE(r["Ngestor"].asString(), QStringLiteral("G002"));
 }
 
 void TstRecordSet::declaredFieldMissingFailsOpen() {
