@@ -635,13 +635,13 @@ void TDatos::AbrirSoloInstalacion(int id) {
     m_DSinstalacion.open();
 }
 
-bool TDatos::AbrirTodasLasInstalaciones(int id) {
+void TDatos::AbrirTodasLasInstalaciones(int id) {
     m_DSinstalacion.close();
     m_DSinstalacion.selectSql = selectInstalaciones();
     if (id != 0)
-        return m_DSinstalacion.openOn(id);
-    m_DSinstalacion.open();
-    return true;
+        m_DSinstalacion.openOn(id);
+    else
+        m_DSinstalacion.open();
 }
 
 void TDatos::GuardarPendientes() {

@@ -68,10 +68,10 @@ public:
     // Deletes every attachment of the current installation, without asking.
     void BorrarAdjuntos();
     // DSinstalacion opened again holding only the installation `id`, or every installation:
-    // on installation `id` when one is given (false, on the first, when it is not there),
-    // reading the installations from the end that reach it rather than every one before.
+    // on installation `id` when one is given (on the first when it is not there), reading the
+    // installations from the end that reach it rather than every one before.
     void AbrirSoloInstalacion(int id);
-    bool AbrirTodasLasInstalaciones(int id = 0);
+    void AbrirTodasLasInstalaciones(int id = 0);
     // Makes installation `id` current. The list holds the rows read when it last opened: one
     // another desk created since then is found once the list is read again. False, on the
     // installation shown before, when there is none of that ID (another desk deleted it).

@@ -330,9 +330,8 @@ void RecordSet::setKeyOrder(const QString &keyField, int tailRows, const QString
 // cursor has not brought are left empty; the cursor fills them, in order, when any of them
 // is needed. The server answers with the count alone, and false is answered, when the rows
 // from `from` on look more than those the cursor would bring to reach it: the cursor reads
-// on. When
-// the cursor has brought every row before them, the rows read are the rest of the set and
-// the set is read whole.
+// on. When the cursor has brought every row before them, the rows read are the rest of the
+// set and the set is read whole.
 bool RecordSet::readTail(std::optional<qint64> from) {
     if (m_keyOrder.isEmpty() || m_fetchedAll || m_unidirectional || m_base > 0 || editing())
         return false;

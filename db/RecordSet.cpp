@@ -465,7 +465,7 @@ bool RecordSet::openPositioned(std::optional<qint64> key) {
             last();
             return true;
         }
-        return locate(QStringLiteral("ID"), *key);
+        return locate(m_keyOrder.isEmpty() ? QStringLiteral("ID") : m_keyOrder, *key);
     }
     beginRead();
     int at = -1;

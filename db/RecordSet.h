@@ -116,7 +116,8 @@ public:
     // (see setKeyOrder), as open() followed by last() or by locate() on the key would end:
     // the set, its controls and linked sets hear of that row once, and the after-scroll hook
     // runs once, there, not on the first row before. Without that row the set is on its first
-    // row and openOn answers false. A set with no key order opens and moves as those would.
+    // row and openOn answers false. A set with no key order opens and moves as those would,
+    // locating its ID field.
     void openLast();
     bool openOn(const QVariant &key);
     void close();
