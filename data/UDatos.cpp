@@ -412,6 +412,10 @@ void TDatos::definirInstaladoresYGestores() {
 
 void TDatos::definirListas() {
     auto lista = [](RecordSet &q, QStringList sql) { q.selectSql = std::move(sql); };
+    auto idDescripcion = [](RecordSet &q) {
+        q.addField(QStringLiteral("ID"), I, 0, true);
+        q.addField(QStringLiteral("DESCRIPCION"), T, 250);
+    };
     auto idCodigoDescripcion = [](RecordSet &q) {
         q.addField(QStringLiteral("ID"), I, 0, true);
         q.addField(QStringLiteral("CODIGO"), T, 25, true);
@@ -428,8 +432,7 @@ void TDatos::definirListas() {
 
     lista(m_Qcable, {QStringLiteral("select ID, DESCRIPCION from CABLE"),
                    QStringLiteral("order by DESCRIPCION")});
-    m_Qcable.addField(QStringLiteral("ID"), I, 0, true);
-    m_Qcable.addField(QStringLiteral("DESCRIPCION"), T, 250);
+    idDescripcion(m_Qcable);
 
     lista(m_Qtipocaja,
           {QStringLiteral("select * from MODELO_CAJA"), QStringLiteral("order by descripcion")});
@@ -450,6 +453,7 @@ void TDatos::definirListas() {
 
     lista(m_Qtipotension, {QStringLiteral("select * from TENSION_SUMINISTRO"),
                          QStringLiteral("order by descripcion")});
+    idDescripcion(m_Qtipotension);
 
     lista(m_Qubicacion,
           {QStringLiteral("select * from UBICACION"), QStringLiteral("order by descripcion")});
@@ -464,16 +468,18 @@ void TDatos::definirListas() {
     idCodigoDescripcion(m_Qsituacionportal);
     lista(m_Qcentralizacion,
           {QStringLiteral("select * from CENTRALIZACION"), QStringLiteral("order by descripcion")});
+    idDescripcion(m_Qcentralizacion);
     lista(m_Qlocalizacion,
           {QStringLiteral("select * from LOCALIZACION"), QStringLiteral("order by descripcion")});
+    idDescripcion(m_Qlocalizacion);
 
     lista(m_QtipoBis, {QStringLiteral("select ID, DESCRIPCION from TIPO_BIS"),
                      QStringLiteral("order by descripcion")});
-    m_QtipoBis.addField(QStringLiteral("ID"), I, 0, true);
-    m_QtipoBis.addField(QStringLiteral("DESCRIPCION"), T, 250);
+    idDescripcion(m_QtipoBis);
 
     lista(m_Qcgp,
           {QStringLiteral("select *  from TIPO_NUM_CGPO"), QStringLiteral("order by codigo")});
+    idCodigoDescripcion(m_Qcgp);
 
     lista(m_Qprovincias,
           {QStringLiteral("select CODIGO_PROVINCIA, NOMBRE_PROVINCIA from VORTAN_PROVINCIA"),
@@ -509,11 +515,14 @@ void TDatos::definirListas() {
     idCodigoDescripcion(m_Qtipoarmario);
     lista(m_Qdisposicion, {QStringLiteral("select * from DISPOSICION_ARMARIO"),
                          QStringLiteral("order by descripcion")});
+    idDescripcion(m_Qdisposicion);
     lista(m_QdispocionDI,
           {QStringLiteral("select * from DISPOSICION_DI"), QStringLiteral("order by descripcion")});
+    idDescripcion(m_QdispocionDI);
     lista(m_Qtipoderivacion,
           {QStringLiteral("select ID, DESCRIPCION from TIPO_SUMINISTRO_DERIVACION"),
            QStringLiteral("order by id")});
+    idDescripcion(m_Qtipoderivacion);
 
     // The reference lists do not change while the program runs: the municipalities and
     // entities of a province already shown are not read again when an installation of that
@@ -558,6 +567,16 @@ void TDatos::Conectar(const QString &baseDeDatos, const QString &usuario, const 
         m_IBDB.close();
         throw db::Refusal(problema);
     }
+    // The lists the installation's and its details' fields look up, read with one statement
+    // rather than each with its own as those fields bind to them. The municipalities and
+    // entities wait for the installation's province.
+    RecordSet::openTogether({&m_Qacometida, &m_Qtiposum, &m_DSinstalador, &m_Qcable,
+                             &m_Qtipocaja, &m_QintensidadBase, &m_Qintensidadfusible,
+                             &m_Qtipotension, &m_Qubicacion, &m_Qnaturaleza,
+                             &m_Qsituacionportal, &m_Qcentralizacion, &m_Qlocalizacion,
+                             &m_DSgestores, &m_Qprovincias, &m_QtipoBis, &m_Qcgp,
+                             &m_Qtipoarmario, &m_Qdisposicion, &m_QdispocionDI,
+                             &m_Qtipoderivacion});
     // Opened on the newest installation, as opening and moving to the last row would end,
     // without the first installation's details and lists read on the way.
     m_DSinstalacion.openLast();
@@ -635,11 +654,11 @@ void TDatos::AbrirSoloInstalacion(int id) {
     m_DSinstalacion.open();
 }
 
-void TDatos::AbrirTodasLasInstalaciones(int id) {
+void TDatos::AbrirTodasLasInstalaciones(int id, RecordSet::Linked linked) {
     m_DSinstalacion.close();
     m_DSinstalacion.selectSql = selectInstalaciones();
     if (id != 0)
-        m_DSinstalacion.openOn(id);
+        m_DSinstalacion.openOn(id, linked);
     else
         m_DSinstalacion.open();
 }

@@ -71,7 +71,11 @@ public:
     // on installation `id` when one is given (on the first when it is not there), reading the
     // installations from the end that reach it rather than every one before.
     void AbrirSoloInstalacion(int id);
-    void AbrirTodasLasInstalaciones(int id = 0);
+    // With Linked::KeepSame, details read for that installation moments before keep their
+    // rows (see db::RecordSet::openOn).
+    void
+    AbrirTodasLasInstalaciones(int id = 0,
+                               db::RecordSet::Linked linked = db::RecordSet::Linked::ReadAgain);
     // Makes installation `id` current. The list holds the rows read when it last opened: one
     // another desk created since then is found once the list is read again. False, on the
     // installation shown before, when there is none of that ID (another desk deleted it).

@@ -71,5 +71,10 @@ void TDatos::enviarBoletin(VistaInforme &informe) {
 // it and locating the installation would end.
 void TDatos::reabrirInstalaciones(int id) {
     m_Qinstalador.close();
-    AbrirTodasLasInstalaciones(id);
+    // The cabinets, branches and attachments were read for this installation as the run
+    // narrowed the list to it (and again after a send's post), in this transaction: back on
+    // it, they keep those rows rather than read them again. Unless another desk changed them
+    // during the run, a read would bring the same rows; such a change is seen as any other
+    // desk's is, at the next move, refresh, edit or save.
+    AbrirTodasLasInstalaciones(id, db::RecordSet::Linked::KeepSame);
 }

@@ -16,7 +16,7 @@ namespace db {
 void RecordSet::beginRead() {
     Statement &select = preparedSelect();
     fillSelectParams(select);
-    m_openKey = m_referenceList ? selectKey(select) : QString();
+    m_openKey = m_referenceList || masterSource() ? selectKey(select) : QString();
     bindFields();
     m_openedOn = m_transaction.database().attachmentNumber();
     m_rows.clear();
@@ -141,10 +141,11 @@ QVariant RecordSet::selectParam(const QString &name) const {
     return m_params.value(name);
 }
 
-void RecordSet::bindFields() {
+void RecordSet::bindFields(bool toSelect) {
     // Default fields live for one open only.
     m_fields.resize(size_t(m_declaredCount));
-    const QVector<Column> &cols = m_select->columns();
+    static const QVector<Column> kNone;
+    const QVector<Column> &cols = toSelect ? m_select->columns() : kNone;
     if (m_fields.empty()) {
         for (const Column &c : cols)
             m_fields.push_back(std::make_unique<Field>(*this, c.name, c.type, c.size, c.required,
@@ -156,8 +157,8 @@ void RecordSet::bindFields() {
     for (const auto &f : m_fields) {
         switch (f->kind()) {
         case FieldKind::Data: {
-            const int col = m_select->columnIndex(f->name());
-            if (col < 0)
+            const int col = toSelect ? m_select->columnIndex(f->name()) : -1;
+            if (toSelect && col < 0)
                 throw DatabaseError(
                     QStringLiteral("%1: No se encuentra el campo '%2'").arg(m_name, f->name()));
             f->m_slot = int(m_dataFields.size());
@@ -180,7 +181,10 @@ void RecordSet::bindFields() {
             break;
         }
     }
-    m_plan = rowcodec::plan(cols, m_columnOf, m_dataFields);
+    if (toSelect)
+        m_plan = rowcodec::plan(cols, m_columnOf, m_dataFields);
+    else
+        m_plan.clear();
 }
 
 void RecordSet::letRowsGo() {

@@ -7,6 +7,8 @@
 
 #include "db/RowCodec.h"
 
+#include <QScopeGuard>
+
 namespace db {
 namespace {
 
@@ -27,8 +29,12 @@ public:
             return;
         switch (event) {
         case DataEvent::ActiveChanged:
-            if (dataSet() && dataSet()->active())
-                m_detail.followMaster();
+            if (dataSet() && dataSet()->active()) {
+                if (dataSet()->m_linkedKeepSame && m_detail.holdsRowsForMaster())
+                    m_detail.followMasterKeeping();
+                else
+                    m_detail.followMaster();
+            }
             break;
         case DataEvent::DataSetChanged:
         case DataEvent::StateChanged:
@@ -157,6 +163,25 @@ void RecordSet::followMaster() {
     runOpenHooks();
 }
 
+// Whether the rows held are those a read for the master's current record would bring: read
+// with the same parameter values, under this attachment, none of them pending an edit. Rows
+// let go at the front (a unidirectional set) or read from the end are not all there.
+bool RecordSet::holdsRowsForMaster() const {
+    return active() && !editing() && !m_openKey.isEmpty() && m_base == 0 && m_tailStart < 0 &&
+           m_select && m_select->prepared() &&
+           m_openedOn == m_transaction.database().attachmentNumber() &&
+           selectKey(*m_select) == m_openKey;
+}
+
+// The master went back to the record these rows were read for (see Linked::KeepSame): the set
+// is put where a read would leave it, and told as a read would tell it.
+void RecordSet::followMasterKeeping() {
+    setCurrent(m_rows.empty() ? -1 : 0);
+    m_bof = true;
+    tell(DataEvent::ActiveChanged);
+    runOpenHooks();
+}
+
 Statement &RecordSet::prepared(std::unique_ptr<Statement> &stmt, const QStringList &sql) {
     return preparedIn(stmt, m_transaction, sql);
 }
@@ -197,7 +222,9 @@ void RecordSet::setUnidirectional(bool unidirectional) {
 void RecordSet::open() {
     if (active())
         return;
-    if (!m_referenceList || !restoreKept())
+    if (m_preread)
+        openPreread();
+    else if (!m_referenceList || !restoreKept())
         readFromStart();
     tell(DataEvent::ActiveChanged);
     runOpenHooks();
@@ -448,7 +475,9 @@ void RecordSet::openLast() {
     openPositioned(std::nullopt);
 }
 
-bool RecordSet::openOn(const QVariant &key) {
+bool RecordSet::openOn(const QVariant &key, Linked linked) {
+    m_linkedKeepSame = linked == Linked::KeepSame;
+    const auto done = qScopeGuard([this] { m_linkedKeepSame = false; });
     if (key.isNull()) {
         open();
         return false;
@@ -665,6 +694,7 @@ void RecordSet::postRecord() {
         throw;
     }
     m_rows[size_t(m_cur)] = std::move(posted);
+    m_openKey.clear(); // a read would place the row by the select's order: see holdsRowsForMaster
     setState(State::Browse);
     tell(DataEvent::DataSetChanged);
     if (afterPost)
@@ -700,6 +730,7 @@ void RecordSet::remove() {
         throw DatabaseError(kEmptySetMessage);
     settleLinkedSets();
     m_writer.remove(texts(), m_rows[size_t(m_cur)].data);
+    m_openKey.clear();
     eraseCurrentRow();
     setState(State::Browse);
     tell(DataEvent::DataSetChanged);

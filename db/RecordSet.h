@@ -118,8 +118,20 @@ public:
     // runs once, there, not on the first row before. Without that row the set is on its first
     // row and openOn answers false. A set with no key order opens and moves as those would,
     // locating its ID field.
+    // With Linked::KeepSame, a set linked to this one that holds the rows it read with the
+    // very parameters the row of `key` gives it keeps them rather than read them again: for a
+    // set going back to the row its linked sets were read for moments before (a list narrowed
+    // to one row and opened whole again on it). Such a set is put on its first row, and it,
+    // its controls and its hooks hear of it as of a read.
+    enum class Linked { ReadAgain, KeepSame };
     void openLast();
-    bool openOn(const QVariant &key);
+    bool openOn(const QVariant &key, Linked linked = Linked::ReadAgain);
+    // Opens each closed set of `sets` in turn as open() would, with the rows of those that
+    // can be read so (of one transaction, no master, a select without parameters, only
+    // declared fields, none a BLOB) read with one statement that runs their selects one after
+    // another: a dozen small lists cost the round trips of one. Should that statement fail
+    // (a value longer than its field declares), each set reads its own select.
+    static void openTogether(const std::vector<RecordSet *> &sets);
     void close();
     void first();
     void last();
@@ -171,6 +183,8 @@ private:
     void setState(State state);
     // A linked set following its master to another record or state: it reads its rows again.
     void followMaster();
+    bool holdsRowsForMaster() const;
+    void followMasterKeeping();
     void settleLinkedSets();
     void postRecord();
     Statement &prepared(std::unique_ptr<Statement> &stmt, const QStringList &sql);
@@ -184,7 +198,9 @@ private:
     void beforeOperation(Step step);
     bool reopenIfStale();
     void checkWritable() const;
-    void bindFields();
+    // To the select's columns; without one (rows read by openTogether), the declared fields
+    // in their order.
+    void bindFields(bool toSelect = true);
     // Opening and closing without a word to dependents or hooks: the operations that read
     // the select again tell once what came of it.
     void readFromStart();
@@ -214,6 +230,9 @@ private:
     int findKey(qint64 key);
     int firstRow();
     bool openPositioned(std::optional<qint64> key);
+    bool readableTogether(const Transaction &transaction) const;
+    static void readTogether(const std::vector<RecordSet *> &sets);
+    void openPreread();
     void place(Row row);
     void dropGap();
     void fillGap(int index = -1);
@@ -266,14 +285,18 @@ private:
     bool m_eof = true, m_bof = true;
     bool m_fetchedAll = false;
     bool m_cursorPending = false; // prepared and bound; the cursor opens at the first fetch
-    int m_openedOn = 0;           // the attachment the rows were read under
+    // The rows openTogether read for the set while it opens the sets one by one, and the
+    // attachment it read them under.
+    std::optional<std::vector<QByteArray>> m_preread;
+    int m_prereadOn = 0;
+    int m_openedOn = 0; // the attachment the rows were read under
     int m_disabled = 0;
     // Told while controls were disabled: the event enabling them tells instead.
     std::optional<DataEvent> m_held;
     // A reference list's rows read whole, by the select and parameters that read them.
     bool m_referenceList = false;
     bool m_ownerOpens = false;
-    QString m_openKey; // of the rows open now
+    QString m_openKey; // of the rows open now (reference lists and linked sets)
     struct KeptRows {
         QString key;
         std::vector<Row> rows;
@@ -282,6 +305,8 @@ private:
     // While an insert fills its new record, dependents hear nothing: they are told once the
     // record is there, or not at all when the insert is undone.
     bool m_filling = false;
+    // While openOn runs with Linked::KeepSame.
+    bool m_linkedKeepSame = false;
 };
 
 } // namespace db

@@ -183,6 +183,11 @@ private slots:
     void linkedSetReopensOncePerHappening_data();
     void linkedSetReopensOncePerHappening();
     void referenceListKeepsRowsReadWhole();
+    void openTogetherReadsAsEachAlone();
+    void openTogetherFallsBackToEachAlone_data();
+    void openTogetherFallsBackToEachAlone();
+    void linkedSetKeepsRowsWhenMasterComesBack_data();
+    void linkedSetKeepsRowsWhenMasterComesBack();
     void lastReadsOnlyTheLastRows_data();
     void lastReadsOnlyTheLastRows();
     void openOnOneRowReadsFromTheEnd_data();
@@ -950,6 +955,257 @@ void TstRecordSet::referenceListKeepsRowsReadWhole() {
     lista.addCalculatedField("C", FieldType::Integer);
     abrir(lista, 2);
     QCOMPARE(nombres(lista), QStringList({"OTRA VEZ", "G002"}));
+}
+
+namespace {
+
+// Every value of every row of a set, lookups included, read whole; and where it stands.
+QList<QVariantList> everyValue(RecordSet &r) {
+    r.fetchAll();
+    QList<QVariantList> rows;
+    for (int i = 0; i < r.recordCount(); ++i) {
+        QVariantList row;
+        for (int k = 0; k < r.fieldCount(); ++k)
+            row << r.valueAt(i, r.fieldAt(k));
+        rows << row;
+    }
+    rows << QVariantList{r.recNo(), r.recordCount()};
+    return rows;
+}
+
+// How many statements of this attachment begin with `head`, as the server lists them.
+int preparedStatements(Transaction &t, const QString &head) {
+    Statement s(t);
+    s.prepare("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID = current_connection "
+              "and MON$SQL_TEXT starting with '" +
+              head + "'");
+    s.execute();
+    return s.value(0).toInt();
+}
+
+} // namespace
+
+// Lists opened together hold what each would hold opened on its own: the same rows in the
+// same order, every value as read (a text at its column's full length, trailing blanks, a
+// byte code page 1252 leaves unassigned, a fixed-length text, a float, a time of day to the
+// ten-thousandth of a second, nulls), lookups included; they open as open() opens, and a row
+// written back is found by the values read.
+void TstRecordSet::openTogetherReadsAsEachAlone() {
+    Fixture f;
+    const QString largo = QString(249, u'Ñ') + u'z';
+    const QString raro = QStringLiteral("Raro \u0081 y con blancos  ");
+    f.tdb.seed({gestor(1, QStringLiteral("Ávila")), gestor(2, largo), gestor(3, raro),
+                "insert into GESTORES (ID, NOMBRE, EMAIL) values (4, null, 'n@x.es')",
+                gestor(5, QStringLiteral("ábaco")),
+                "insert into INSTALACION (ID, EXPEDIENTE, ENVIADO, GESTOR, POTENCIA, FECHA) values "
+                "(1, '0000000001', 'S', 2, 12.75, '2026-12-11 17:45:12.3456')",
+                "insert into INSTALACION (ID, EXPEDIENTE, ENVIADO) values (2, '0000000002', 'N')"});
+    f.seeNewData();
+    RecordSet &inst = *f.inst, &gestores = *f.gestores, &tipos = *f.tipos, &armarios = *f.armarios;
+    Recorder controls;
+    controls.setDataSource(&f.sGestores);
+    QStringList hooks;
+    for (RecordSet *r : {&inst, &gestores, &tipos}) {
+        r->afterOpen = [&hooks](RecordSet &x) { hooks << "afterOpen " + x.name(); };
+        r->afterScroll = [&hooks](RecordSet &x) {
+            hooks << "afterScroll " + x.name() + " " + QString::number(x.recNo());
+        };
+    }
+
+    // The installations first: binding their lookup opens the managers, from the rows read
+    // for them. The cabinets follow a master, and the cabinet types declare no fields: each
+    // reads its own select.
+    RecordSet::openTogether({&inst, &armarios, &tipos, &gestores});
+    const QStringList expected = {
+        "afterOpen " + gestores.name(), "afterScroll " + gestores.name() + " 0",
+        "afterOpen " + inst.name(),     "afterScroll " + inst.name() + " 0",
+        "afterOpen " + tipos.name(),    "afterScroll " + tipos.name() + " 0"};
+    QCOMPARE(hooks, expected);
+    QCOMPARE(controls.events, QList<DataEvent>{DataEvent::ActiveChanged});
+    QVERIFY(armarios.active());
+    // One statement read the others: their own selects were never prepared.
+    QCOMPARE(preparedStatements(f.transaction, "select ID, EXPEDIENTE"), 0);
+    QCOMPARE(preparedStatements(f.transaction, "select * from GESTORES"), 0);
+    QCOMPARE(preparedStatements(f.transaction, "select * from TIPO_ARMARIO"), 1);
+    QCOMPARE(preparedStatements(f.transaction, "select * from INSTALACION_ARMARIO"), 1);
+
+    QCOMPARE(gestores.recordCount(), 5);
+    QCOMPARE(gestores["NOMBRE"].asString(), QString()); // null sorts first
+    QCOMPARE(inst["Ngestor"].asString(), largo);
+    QCOMPARE(inst["FECHA"].asDateTime().time(), QTime(17, 45, 12, 345));
+    QList<QList<QVariantList>> together;
+    for (RecordSet *r : {&inst, &tipos, &gestores})
+        together << everyValue(*r);
+    for (RecordSet *r : {&inst, &tipos, &gestores})
+        r->close();
+    for (RecordSet *r : {&gestores, &inst, &tipos})
+        r->open();
+    QList<QList<QVariantList>> alone;
+    for (RecordSet *r : {&inst, &tipos, &gestores})
+        alone << everyValue(*r);
+    QCOMPARE(together, alone);
+
+    // Written back from rows read together: each write finds its row by the values read.
+    for (RecordSet *r : {&inst, &tipos, &gestores})
+        r->close();
+    RecordSet::openTogether({&tipos, &gestores, &inst});
+    QVERIFY(gestores.locate("ID", 3));
+    gestores.edit();
+    gestores["NOMBRE"].setValue("RARO NO MÁS");
+    gestores.post();
+    QVERIFY(gestores.locate("ID", 2));
+    gestores.edit();
+    gestores["NOMBRE"].setValue("CORTO");
+    gestores.post();
+    inst.edit();
+    inst["ENVIADO"].setValue("N");
+    inst["FECHA"].setValue(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    inst["POTENCIA"].setValue(13.0);
+    inst.post();
+    f.transaction.commitRetaining();
+    auto desk = f.tdb.attach();
+    QCOMPARE(desk->scalar("select NOMBRE from GESTORES where ID=3").toString(), "RARO NO MÁS");
+    QCOMPARE(desk->scalar("select NOMBRE from GESTORES where ID=2").toString(), "CORTO");
+    QCOMPARE(desk->scalar("select ENVIADO from INSTALACION where ID=1").toString(), "N");
+    QCOMPARE(desk->scalar("select POTENCIA from INSTALACION where ID=1").toDouble(), 13.0);
+}
+
+// When the one statement cannot read them, each set reads its own select, and a set whose
+// select is at fault raises its own error at its turn: the sets before it are open, those
+// after it are not.
+void TstRecordSet::openTogetherFallsBackToEachAlone_data() {
+    QTest::addColumn<QString>("field"); // the list's second field, as declared
+    QTest::addColumn<int>("size");      // and its size
+    QTest::addColumn<QString>("error"); // the error openTogether raises; none when empty
+    QTest::addColumn<QString>("name");  // the name the list shows for manager 1
+    QTest::newRow("a value longer than its field declares")
+        << "NOMBRE" << 5 << QString() << "GESTOR CON UN NOMBRE LARGO";
+    QTest::newRow("a field the select does not have")
+        << "APELLIDO" << 25 << "lista: No se encuentra el campo 'APELLIDO'" << QString();
+}
+
+void TstRecordSet::openTogetherFallsBackToEachAlone() {
+    QFETCH(QString, field);
+    QFETCH(int, size);
+    QFETCH(QString, error);
+    QFETCH(QString, name);
+    Fixture f;
+    f.tdb.seed({gestor(1, "GESTOR CON UN NOMBRE LARGO")});
+    f.addInstalaciones(2);
+    // Three small lists, so that no wider text of another widens the one statement's column.
+    RecordSet codigos(f.transaction, QStringLiteral("codigos"));
+    codigos.selectSql = {"select ID, CODIGO from TIPO_ARMARIO", "order by ID"};
+    codigos.addField("ID", FieldType::Integer, 0, true);
+    codigos.addField("CODIGO", FieldType::String, 3);
+    RecordSet lista(f.transaction, QStringLiteral("lista"));
+    lista.selectSql = {"select * from GESTORES", "order by ID"};
+    lista.addField("ID", FieldType::Integer, 0, true);
+    lista.addField(field, FieldType::String, size);
+    RecordSet claves(f.transaction, QStringLiteral("claves"));
+    claves.selectSql = {"select ID from INSTALACION", "order by ID"};
+    claves.addField("ID", FieldType::Integer, 0, true);
+    try {
+        RecordSet::openTogether({&codigos, &lista, &claves});
+        QVERIFY2(error.isEmpty(), "no error raised");
+    } catch (const DatabaseError &e) {
+        QCOMPARE(e.message(), error);
+    }
+    QVERIFY(codigos.active());
+    QCOMPARE(codigos.recordCount(), 1);
+    QCOMPARE(codigos["CODIGO"].asString(), "MOD");
+    QCOMPARE(lista.active(), error.isEmpty());
+    QCOMPARE(claves.active(), error.isEmpty());
+    if (error.isEmpty()) {
+        // Each read its own select, and shows the whole value, as it would alone.
+        QCOMPARE(preparedStatements(f.transaction, "select * from GESTORES"), 1);
+        QCOMPARE(lista["NOMBRE"].asString(), name);
+        claves.fetchAll();
+        QCOMPARE(claves.recordCount(), 2);
+    }
+}
+
+// A master narrowed to one row and opened whole again on it (Linked::KeepSame): a linked set
+// that holds the rows it read for that row keeps them, put on its first row and told as a
+// read would tell it. It reads again when the master lands elsewhere, when it has written a
+// row since (a read would place that row by the select's order), and by default. Another
+// desk's change is seen at the master's refresh and next edit, as anywhere else.
+void TstRecordSet::linkedSetKeepsRowsWhenMasterComesBack_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("back");         // the key the master opens on again
+    QTest::addColumn<bool>("keepSame");    // Linked::KeepSame or the default
+    QTest::addColumn<QList<int>>("shown"); // the cabinets' columns after the master is back
+    QTest::newRow("kept") << QString() << 2 << true << QList<int>{1, 2};
+    QTest::newRow("read again by default") << QString() << 2 << false << QList<int>{1, 5};
+    QTest::newRow("the row is gone: on the first") << "delete" << 2 << true << QList<int>{1, 2};
+    QTest::newRow("a cabinet written since") << "insert" << 2 << true << QList<int>{0, 1, 5};
+}
+
+void TstRecordSet::linkedSetKeepsRowsWhenMasterComesBack() {
+    QFETCH(QString, meanwhile);
+    QFETCH(int, back);
+    QFETCH(bool, keepSame);
+    QFETCH(QList<int>, shown);
+    Fixture f;
+    f.addInstalaciones(3, 2);
+    f.transaction.commit();
+    f.transaction.isolation = Transaction::Isolation::ReadCommitted;
+    f.transaction.start();
+    RecordSet &r = *f.inst;
+    RecordSet &a = *f.armarios;
+    r.setKeyOrder("ID", 1);
+    r.openOn(back);
+    a.open();
+    const QStringList whole = r.selectSql;
+    r.close();
+    r.selectSql[1] = "where id=" + QString::number(back);
+    r.open();
+    a.fetchAll();
+    a.last();
+    if (meanwhile == "delete") {
+        // Installation 2 goes: on its return the list is on installation 1, whose cabinets
+        // are columns 1 and 2 as well: read for it, they are its own.
+        f.tdb.seed({"delete from INSTALACION_ARMARIO where INSTALACION=2",
+                    "delete from INSTALACION where ID=2"});
+    }
+    if (meanwhile == "insert") {
+        a.append();
+        a["N_COLUMNAS"].setValue(0);
+        a.post();
+    }
+    // Another desk changes a cabinet of installation 2.
+    f.tdb.seed({"update INSTALACION_ARMARIO set N_COLUMNAS=5 where ID=202"});
+
+    Recorder cabinets;
+    cabinets.setDataSource(&f.sArmarios);
+    int opens = 0, scrolls = 0;
+    a.afterOpen = [&](RecordSet &) { ++opens; };
+    a.afterScroll = [&](RecordSet &) { ++scrolls; };
+    r.close();
+    r.selectSql = whole;
+    r.openOn(back, keepSame ? RecordSet::Linked::KeepSame : RecordSet::Linked::ReadAgain);
+    const auto columns = [&a] {
+        QList<int> c;
+        a.fetchAll();
+        for (int i = 0; i < a.recordCount(); ++i)
+            c << a.valueAt(i, a["N_COLUMNAS"]).toInt();
+        return c;
+    };
+    QCOMPARE(r["ID"].asInteger(), meanwhile == "delete" ? 1 : back);
+    QCOMPARE(a.recNo(), 0);
+    QCOMPARE(a["INSTALACION"].asInteger(), r["ID"].asInteger());
+    QCOMPARE(cabinets.events, QList<DataEvent>{DataEvent::ActiveChanged});
+    QCOMPARE(opens, 1);
+    QCOMPARE(scrolls, 1);
+    QCOMPARE(columns(), shown);
+    if (meanwhile.isEmpty()) {
+        // The other desk's change at the master's refresh, and at its next edit.
+        r.refresh();
+        QCOMPARE(columns(), (QList<int>{1, 5}));
+        f.tdb.seed({"update INSTALACION_ARMARIO set N_COLUMNAS=6 where ID=202"});
+        r.edit();
+        QCOMPARE(columns(), (QList<int>{1, 6}));
+        r.cancel();
+    }
 }
 
 // A set ordered by its key moves to its last row reading the last few rows only; it behaves
