@@ -1,6 +1,8 @@
 // The main window as a user meets it on a country-scale database (offscreen platform):
 // - start-up to the window on screen (connection, 100,000 installations opened and moved to
 //   the last, window bound and painted), against connecting, reading the table bare and
+//   disconnecting, and against connecting, reading bare what the window shows (the newest
+//   installations and their count, the newest's details and installer, the lists) and
 //   disconnecting;
 // - a step of the navigator's Next and Prior buttons, timed from the click until its events,
 //   the repaint included, are processed, against the step's after-scroll queries run bare.
@@ -8,8 +10,8 @@
 #include "app/Uinstalaciones.h"
 #include "bench/BareStep.h"
 #include "bench/BenchSupport.h"
-#include "db/LocalTime.h"
 #include "data/UDatos.h"
+#include "db/LocalTime.h"
 #include "db/Statement.h"
 #include "platform/controls/DBNavigator.h"
 
@@ -97,12 +99,75 @@ int main(int argc, char **argv) {
         s.closeCursor();
         tr.commit();
     };
-    std::vector<double> bareOpens, warmReads;
+    // The second floor: what the window shows, read bare as a program would that read only
+    // that, each list with a statement of its own.
+    TDatos defs(nullptr); // the selects alone
+    const auto shownRead = [&defs](db::Database &db) {
+        db::Transaction tr(db);
+        tr.isolation = db::Transaction::Isolation::ReadCommitted;
+        tr.start();
+        db::Statement s(tr);
+        s.prepare(QStringLiteral("select count(*) from INSTALACION"));
+        bench::fetchAllRows(s);
+        s.prepare(QStringLiteral("select first 64 * from INSTALACION order by id desc"));
+        s.openCursor();
+        QVariant id, instalador, provincia, municipio;
+        if (s.fetch()) {
+            id = s.value(s.columnIndex(QStringLiteral("ID")));
+            instalador = s.value(s.columnIndex(QStringLiteral("INSTALADOR")));
+            provincia = s.value(s.columnIndex(QStringLiteral("LOCALIZA_CODIGO_PROVINCIA")));
+            municipio = s.value(s.columnIndex(QStringLiteral("LOCALIZA_CODIGO_MUNICIPIO")));
+        }
+        while (s.fetch()) {
+        }
+        const auto read = [&s](db::RecordSet &set, std::initializer_list<QVariant> params = {}) {
+            s.prepare(set.selectSql.join(u'\n'));
+            int i = 0;
+            for (const QVariant &v : params)
+                s.setParam(i++, v);
+            bench::fetchAllRows(s);
+        };
+        for (db::RecordSet *set : {&defs.DSarmarios(), &defs.DSderivaciones(), &defs.DSadjuntos()})
+            read(*set, {id});
+        read(defs.Qinstalador(), {instalador});
+        for (db::RecordSet *set : {&defs.Qacometida(),
+                                   &defs.Qtiposum(),
+                                   &defs.DSinstalador(),
+                                   &defs.Qcable(),
+                                   &defs.Qtipocaja(),
+                                   &defs.QintensidadBase(),
+                                   &defs.Qintensidadfusible(),
+                                   &defs.Qtipotension(),
+                                   &defs.Qubicacion(),
+                                   &defs.Qnaturaleza(),
+                                   &defs.Qsituacionportal(),
+                                   &defs.Qcentralizacion(),
+                                   &defs.Qlocalizacion(),
+                                   &defs.DSgestores(),
+                                   &defs.Qprovincias(),
+                                   &defs.QtipoBis(),
+                                   &defs.Qcgp(),
+                                   &defs.Qtipoarmario(),
+                                   &defs.Qdisposicion(),
+                                   &defs.QdispocionDI(),
+                                   &defs.Qtipoderivacion()})
+            read(*set);
+        read(defs.Qmunicipios(), {provincia});
+        read(defs.Qentidadespoblacion(), {provincia, municipio.toString().left(3) + u'%'});
+        s.closeCursor();
+        tr.commit();
+    };
+    std::vector<double> bareOpens, warmReads, shownOpens;
     for (int i = 0; i < 5; ++i) {
         db::Database db;
         bareOpens.push_back(bench::medianMs(1, [&] {
             bench::connect(db, argc, argv);
             bareRead(db);
+            db.close();
+        }));
+        shownOpens.push_back(bench::medianMs(1, [&] {
+            bench::connect(db, argc, argv);
+            shownRead(db);
             db.close();
         }));
         bench::connect(db, argc, argv);
@@ -132,9 +197,12 @@ int main(int argc, char **argv) {
     };
     bench::report("arranque hasta la ventana (mediana)", bench::median(startups),
                   "conectar, leer INSTALACION a pelo, desconectar", bench::median(bareOpens));
+    bench::report("arranque hasta la ventana (mediana)", bench::median(startups),
+                  "conectar, leer a pelo lo que muestra, desconectar", bench::median(shownOpens));
     std::printf("  %zu veces cada uno\n", startups.size());
     spread("arranque", startups);
     spread("a pelo", bareOpens);
+    spread("lo que muestra, a pelo", shownOpens);
     std::printf("  leer INSTALACION a pelo con la caché del motor llena: %.3f ms (arranque/ella "
                 "%.2f)\n",
                 bench::median(warmReads), bench::median(startups) / bench::median(warmReads));
