@@ -8,6 +8,9 @@
 #include <QtTest>
 
 using db::DatabaseError;
+using db::Field;
+using db::FieldKind;
+using db::RecordSet;
 using db::State;
 
 // The module's messages are read from the main window's fake, not shown.
@@ -36,6 +39,7 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain)); }
     void startupOpensNewestInstallation();
     void startupOnEmptyDatabase();
+    void startupListsHoldWhatTheirSelectsRead();
     void connectionFailureMessage();
     void checkDigit_data();
     void checkDigit();
@@ -79,6 +83,45 @@ void TstDatos::startupOpensNewestInstallation() {
     QVERIFY(d.DSinstalacion()["Nprovincia"].asString().size() > 0);
     QVERIFY(d.DSinstalacion()["Nmunicipio"].asString().size() > 0);
     QCOMPARE(d.IBDB().params, (QStringList{"lc_ctype=WIN1252", "user_name=" + f.tdb.user()}));
+}
+
+// Start-up reads the lists with one statement: each holds what its own select reads, every
+// field it declares in every row, in the select's order, texts at their full length too.
+void TstDatos::startupListsHoldWhatTheirSelectsRead() {
+    const QString largo = QString(249, u'Á') + u'z';
+    EntornoDatos f(true,
+                   {"insert into CENTRALIZACION (ID, DESCRIPCION) values (99, '" + largo + "')",
+                    "insert into TIPO_NUM_CGPO (ID, CODIGO, DESCRIPCION) values (99, '" +
+                        QString(25, u'9') + "', 'ábaco')",
+                    instalador(99, largo)});
+    TDatos &d = f.d();
+    for (RecordSet *lista :
+         {&d.Qacometida(),     &d.Qtiposum(),        &d.DSinstalador(),       &d.Qcable(),
+          &d.Qtipocaja(),      &d.QintensidadBase(), &d.Qintensidadfusible(), &d.Qtipotension(),
+          &d.Qubicacion(),     &d.Qnaturaleza(),     &d.Qsituacionportal(),   &d.Qcentralizacion(),
+          &d.Qlocalizacion(),  &d.DSgestores(),      &d.Qprovincias(),        &d.QtipoBis(),
+          &d.Qcgp(),           &d.Qtipoarmario(),    &d.Qdisposicion(),       &d.QdispocionDI(),
+          &d.Qtipoderivacion()}) {
+        QVERIFY2(lista->active(), qPrintable(lista->name()));
+        RecordSet sola(d.IBTrans(), QStringLiteral("sola"));
+        sola.selectSql = lista->selectSql;
+        sola.open();
+        sola.fetchAll();
+        lista->fetchAll();
+        QCOMPARE(lista->recordCount(), sola.recordCount());
+        QVERIFY2(sola.recordCount() > 0, qPrintable(lista->name()));
+        for (int k = 0; k < lista->fieldCount(); ++k) {
+            const Field &campo = lista->fieldAt(k);
+            if (campo.kind() != FieldKind::Data)
+                continue;
+            for (int i = 0; i < sola.recordCount(); ++i)
+                QCOMPARE(lista->valueAt(i, campo), sola.valueAt(i, sola[campo.name()]));
+        }
+    }
+    QVERIFY(d.Qcentralizacion().locate("ID", 99));
+    QCOMPARE(d.Qcentralizacion()["DESCRIPCION"].asString(), largo);
+    QVERIFY(d.DSinstalador().locate("ID", 99));
+    QCOMPARE(d.DSinstalador()["NOMBRE"].asString(), largo);
 }
 
 void TstDatos::startupOnEmptyDatabase() {
