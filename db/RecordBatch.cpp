@@ -15,16 +15,16 @@ namespace db {
 namespace {
 
 // One output column of the block, shared by the sets: a value of one kind at one place.
-struct Slot {
+struct Output {
     FieldType type;
     int size; // characters, for text
 };
 
-QString slotName(int i) {
+QString outputName(int i) {
     return QStringLiteral("TRELMA_%1").arg(i);
 }
 
-QString slotSql(const Slot &s) {
+QString outputSql(const Output &s) {
     switch (s.type) {
     case FieldType::Integer:
         return QStringLiteral("bigint");
@@ -83,7 +83,8 @@ void RecordSet::openTogether(const std::vector<RecordSet *> &sets) {
     std::vector<RecordSet *> together;
     if (!sets.empty())
         for (RecordSet *s : sets)
-            if (s->readableTogether(sets.front()->m_transaction))
+            if (s->readableTogether(sets.front()->m_transaction) &&
+                std::find(together.begin(), together.end(), s) == together.end())
                 together.push_back(s);
     const auto dropPreread = qScopeGuard([&] {
         for (RecordSet *s : together)
@@ -109,10 +110,10 @@ void RecordSet::openTogether(const std::vector<RecordSet *> &sets) {
 }
 
 void RecordSet::readTogether(const std::vector<RecordSet *> &sets) {
-    // Each set's data fields take the outputs of their kind in turn; text fields, longest first,
-    // so that a slot is as wide as the widest of the texts that share it.
-    std::vector<Slot> outputs;
-    std::vector<std::vector<int>> slotOf(sets.size()); // per set, per data field
+    // Each set's data fields take the block's output columns of their kind in turn; text
+    // fields longest first, so that a column is as wide as the widest of the texts sharing it.
+    std::vector<Output> outputs;
+    std::vector<std::vector<int>> outputOf(sets.size()); // per set, per data field
     std::vector<std::vector<Field *>> fieldsOf(sets.size());
     for (size_t i = 0; i < sets.size(); ++i) {
         for (const auto &f : sets[i]->m_fields)
@@ -124,7 +125,7 @@ void RecordSet::readTogether(const std::vector<RecordSet *> &sets) {
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return fieldsOf[i][size_t(a)]->size() > fieldsOf[i][size_t(b)]->size();
         });
-        slotOf[i].assign(order.size(), -1);
+        outputOf[i].assign(order.size(), -1);
         std::vector<bool> taken(outputs.size(), false); // by this set
         for (int k : order) {
             const Field &f = *fieldsOf[i][size_t(k)];
@@ -143,22 +144,22 @@ void RecordSet::readTogether(const std::vector<RecordSet *> &sets) {
             }
             taken[s] = true;
             outputs[s].size = std::max(outputs[s].size, f.size());
-            slotOf[i][size_t(k)] = int(s);
+            outputOf[i][size_t(k)] = int(s);
         }
     }
 
     QStringList block{QStringLiteral("execute block returns (TRELMA_CONJUNTO integer")};
     for (size_t s = 0; s < outputs.size(); ++s)
-        block << QStringLiteral(", %1 %2").arg(slotName(int(s) + 1), slotSql(outputs[s]));
+        block << QStringLiteral(", %1 %2").arg(outputName(int(s) + 1), outputSql(outputs[s]));
     block << QStringLiteral(") as begin");
     for (size_t i = 0; i < sets.size(); ++i) {
         QString nulls = QStringLiteral("TRELMA_CONJUNTO = %1;").arg(i);
         for (size_t s = 0; s < outputs.size(); ++s)
-            nulls += QStringLiteral(" %1 = null;").arg(slotName(int(s) + 1));
+            nulls += QStringLiteral(" %1 = null;").arg(outputName(int(s) + 1));
         QStringList columns, into;
         for (size_t k = 0; k < fieldsOf[i].size(); ++k) {
             columns << u'"' + fieldsOf[i][k]->name().toUpper() + u'"';
-            into << u':' + slotName(slotOf[i][k] + 1);
+            into << u':' + outputName(outputOf[i][k] + 1);
         }
         block << nulls
               << QStringLiteral("for select %1 from (%2) as TRELMA_FILAS into %3 do suspend;")
@@ -173,7 +174,7 @@ void RecordSet::readTogether(const std::vector<RecordSet *> &sets) {
     std::vector<std::vector<rowcodec::ColumnPlan>> plans(sets.size());
     for (size_t i = 0; i < sets.size(); ++i) {
         QVector<int> columnOf;
-        for (int s : slotOf[i])
+        for (int s : outputOf[i])
             columnOf << s + 1;
         plans[i] = rowcodec::plan(stmt.columns(), columnOf, fieldsOf[i]);
         sets[i]->m_preread.emplace();
