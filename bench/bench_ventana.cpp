@@ -89,10 +89,13 @@ int main(int argc, char **argv) {
     // attachment, and each start-up below is alone); it reads the table bare in a transaction
     // of the program's isolation (read committed); it detaches. For reference, the same read
     // again on that attachment, with the engine's cache full.
-    const auto bareRead = [](db::Database &db) {
-        db::Transaction tr(db);
+    const auto readCommitted = [](db::Transaction &tr) {
         tr.isolation = db::Transaction::Isolation::ReadCommitted;
         tr.start();
+    };
+    const auto bareRead = [&readCommitted](db::Database &db) {
+        db::Transaction tr(db);
+        readCommitted(tr);
         db::Statement s(tr);
         s.prepare(QStringLiteral("select * from INSTALACION\n\norder by id"));
         bench::fetchAllRows(s);
@@ -102,10 +105,9 @@ int main(int argc, char **argv) {
     // The second floor: what the window shows, read bare as a program would that read only
     // that, each list with a statement of its own.
     TDatos defs(nullptr); // the selects alone
-    const auto shownRead = [&defs](db::Database &db) {
+    const auto shownRead = [&defs, &readCommitted](db::Database &db) {
         db::Transaction tr(db);
-        tr.isolation = db::Transaction::Isolation::ReadCommitted;
-        tr.start();
+        readCommitted(tr);
         db::Statement s(tr);
         s.prepare(QStringLiteral("select count(*) from INSTALACION"));
         bench::fetchAllRows(s);

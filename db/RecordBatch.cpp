@@ -203,16 +203,7 @@ void RecordSet::openPreread() {
     m_store.clear();
     for (QByteArray &r : rows)
         m_rows.push_back(withCalc(std::move(r)));
-    m_next = int(m_rows.size());
-    m_tailStart = -1;
-    m_tailRead = false;
-    m_base = 0;
-    m_fetchedAll = true;
-    m_cursorPending = false;
-    setState(State::Browse);
-    m_cur = m_rows.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_rows.empty();
+    browseWholeRows();
 }
 
 } // namespace db

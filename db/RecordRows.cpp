@@ -88,16 +88,22 @@ bool RecordSet::restoreKept() {
     m_openedOn = m_transaction.database().attachmentNumber();
     m_store.clear();
     m_rows.assign(kept->rows.begin(), kept->rows.end());
+    browseWholeRows();
+    return true;
+}
+
+// Open on rows held whole before the set opens (kept, or read with others), on the first.
+void RecordSet::browseWholeRows() {
     m_next = int(m_rows.size());
     m_tailStart = -1;
     m_tailRead = false;
     m_base = 0;
     m_fetchedAll = true;
+    m_cursorPending = false;
     setState(State::Browse);
     m_cur = m_rows.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.empty();
-    return true;
 }
 
 // Keeps the rows of a reference list read whole, for the next open with the same select and

@@ -225,6 +225,7 @@ private:
     QVariant selectParam(const QString &name) const;
     QString selectKey(const Statement &select) const;
     bool restoreKept();
+    void browseWholeRows();
     bool readTail(std::optional<qint64> from = std::nullopt);
     int indexOfKey(qint64 key) const;
     int findKey(qint64 key);

@@ -106,6 +106,12 @@ struct Fixture {
         tdb.seed(sql);
         seeNewData();
     }
+    // Each statement reads what other desks have committed, as the program's transaction.
+    void readCommitted() {
+        transaction.commit();
+        transaction.isolation = Transaction::Isolation::ReadCommitted;
+        transaction.start();
+    }
     // The transaction is a snapshot: data seeded by another attachment shows after a restart.
     void seeNewData() {
         transaction.commit();
@@ -795,10 +801,7 @@ void TstRecordSet::linkedSetReopensOncePerHappening() {
     QFETCH(DataEvent, told);
     Fixture f;
     f.addInstalaciones(3, 2);
-    // Each statement reads what other desks have committed, as the program's transaction.
-    f.transaction.commit();
-    f.transaction.isolation = Transaction::Isolation::ReadCommitted;
-    f.transaction.start();
+    f.readCommitted();
     RecordSet &r = *f.inst;
     RecordSet &a = *f.armarios;
     RecordSet cuenta(f.transaction, QStringLiteral("cuenta"));
@@ -891,9 +894,7 @@ void TstRecordSet::linkedSetReopensOncePerHappening() {
 void TstRecordSet::referenceListKeepsRowsReadWhole() {
     Fixture f;
     f.addGestores(4);
-    f.transaction.commit();
-    f.transaction.isolation = Transaction::Isolation::ReadCommitted;
-    f.transaction.start();
+    f.readCommitted();
     RecordSet lista(f.transaction, QStringLiteral("lista"));
     RecordSet viva(f.transaction, QStringLiteral("viva"));
     for (RecordSet *r : {&lista, &viva}) {
@@ -1147,9 +1148,7 @@ void TstRecordSet::linkedSetKeepsRowsWhenMasterComesBack() {
     QFETCH(QList<int>, shown);
     Fixture f;
     f.addInstalaciones(3, 2);
-    f.transaction.commit();
-    f.transaction.isolation = Transaction::Isolation::ReadCommitted;
-    f.transaction.start();
+    f.readCommitted();
     RecordSet &r = *f.inst;
     RecordSet &a = *f.armarios;
     r.setKeyOrder("ID", 1);
@@ -1231,9 +1230,7 @@ void TstRecordSet::lastReadsOnlyTheLastRows() {
     QFETCH(QList<int>, before);
     Fixture f;
     f.addInstalaciones(20);
-    f.transaction.commit();
-    f.transaction.isolation = Transaction::Isolation::ReadCommitted;
-    f.transaction.start();
+    f.readCommitted();
     RecordSet &r = *f.inst;
     r.setKeyOrder("ID", 3);
     QStringList scrolls;
