@@ -1197,13 +1197,16 @@ void TstRecordSet::linkedSetKeepsRowsWhenMasterComesBack() {
     QCOMPARE(scrolls, 1);
     QCOMPARE(columns(), shown);
     if (meanwhile.isEmpty()) {
-        // The other desk's change at the master's refresh, and at its next edit.
+        // The other desk's change at the master's refresh, at its next edit and at its save.
         r.refresh();
         QCOMPARE(columns(), (QList<int>{1, 5}));
         f.tdb.seed({"update INSTALACION_ARMARIO set N_COLUMNAS=6 where ID=202"});
         r.edit();
         QCOMPARE(columns(), (QList<int>{1, 6}));
-        r.cancel();
+        r["EXPEDIENTE"].setValue("E22");
+        f.tdb.seed({"update INSTALACION_ARMARIO set N_COLUMNAS=7 where ID=202"});
+        r.post();
+        QCOMPARE(columns(), (QList<int>{1, 7}));
     }
 }
 
