@@ -356,7 +356,8 @@ void RecordSet::first() {
     beforeOperation(Step::Move);
     if (m_base > 0)
         return reopenAt(0);
-    setCurrent(m_rows.empty() ? -1 : 0);
+    // Opened on its last rows, the set may not have read its first yet (see readTail).
+    setCurrent(firstRow());
     m_bof = true;
     tell(DataEvent::DataSetChanged);
     runAfterScroll();

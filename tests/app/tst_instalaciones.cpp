@@ -9,6 +9,7 @@
 #include "data/UDatos.h"
 #include "tests/app/Arranque.h"
 #include "tests/common/ModalAnswers.h"
+#include "tests/common/SeedRows.h"
 #include "tests/common/TestDatabase.h"
 #include "tests/common/TestDatos.h"
 #include "tests/common/VentanaFalsa.h"
@@ -57,7 +58,8 @@ constexpr int kUltima = 5;
 // The program's start-up order: the window, then the data module connected to a fresh
 // database, then the binding. The data module goes first at the end, as in the program.
 struct Ventana {
-    explicit Ventana(bool demo = true) : tdb(demo) {
+    explicit Ventana(bool demo = true, const QStringList &semilla = {}) : tdb(demo) {
+        tdb.seed(semilla);
         ventana = std::make_unique<TFinstalacion>();
         datos = std::make_unique<TDatos>(ventana.get());
         activa = arrancar(tdb, *ventana, *datos);
@@ -135,6 +137,7 @@ private slots:
     void windowFrameTabsAndGrids();
     void windowFitsScreen();
     void lookupBoxesShowTheRecordsNames();
+    void firstButtonShowsTheFirstOfMany();
     void clickInMaskedBoxTypesFromFirstFreePosition_data();
     void clickInMaskedBoxTypesFromFirstFreePosition();
     void keysThatStartAnEditAreKept_data();
@@ -473,6 +476,30 @@ void TstInstalaciones::lookupBoxesShowTheRecordsNames() {
     QCOMPARE(modal.takeSeen(), QStringList{"Confirmación|¿Desea eliminar el registro?"});
     QVERIFY(v.inst()["ID"].asInteger() != kCompleta);
     comprobar(QStringLiteral("borrar"));
+}
+
+// With more installations than start-up reads from the end, the navigator's First shows the
+// first installation, and Next the one after it, in the boxes.
+void TstInstalaciones::firstButtonShowsTheFirstOfMany() {
+    QStringList semilla;
+    for (int id = 100; id < 300; ++id)
+        semilla << instalacion(id, QStringLiteral("%1").arg(id, 10, 10, QLatin1Char('0')));
+    Ventana v(true, semilla);
+    auto *identificador = v.hijo<DBEdit>(QStringLiteral("DBEdit1"));
+    auto *expediente = v.hijo<DBEdit>(QStringLiteral("DBEdit2"));
+    QCOMPARE(identificador->text(), QStringLiteral("299"));
+    QCOMPARE(expediente->text(), QStringLiteral("0000000299"));
+    const auto enLaBase = [&](int id) {
+        return v.tdb.attach()
+            ->scalar(QStringLiteral("select EXPEDIENTE from INSTALACION where ID=%1").arg(id))
+            .toString();
+    };
+    v.pulsar("DBNavigator1", DBNavigator::First);
+    QCOMPARE(identificador->text(), QStringLiteral("1"));
+    QCOMPARE(expediente->text(), enLaBase(1));
+    v.pulsar("DBNavigator1", DBNavigator::Next);
+    QCOMPARE(identificador->text(), QStringLiteral("2"));
+    QCOMPARE(expediente->text(), enLaBase(2));
 }
 
 // Where a click in a masked box leaves the caret: at the first unfilled position when it

@@ -1286,6 +1286,16 @@ void TstRecordSet::lastReadsOnlyTheLastRows() {
     QCOMPARE(r["ID"].asInteger(), ids.last());
     QCOMPARE(r.recordCount(), ids.size());
     QCOMPARE(r.valueAt(9, r["ID"]).toInt(), ids[9]);
+    // Opened on its last row and then to the first, the first is read: the hook and the
+    // controls see it.
+    r.close();
+    r.openLast();
+    scrolls.clear();
+    r.first();
+    QCOMPARE(r.recNo(), 0);
+    QCOMPARE(r["ID"].asInteger(), ids.first());
+    QCOMPARE(scrolls, QStringList{QString::number(ids.first())});
+    QVERIFY(r.bof());
     // Forward from the first row, the rows are read as the moves reach them.
     r.close();
     r.open();
