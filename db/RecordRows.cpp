@@ -13,11 +13,26 @@ namespace db {
 // Prepares the select with its parameters and binds the fields to its columns, with no row
 // read yet: the cursor opens when the first row is fetched (see fetchRow), so that a set
 // opened on its last rows or on one key (openLast, openOn) opens none unless it needs it.
-void RecordSet::beginRead() {
-    Statement &select = preparedSelect();
-    fillSelectParams(select);
-    m_openKey = m_referenceList || masterSource() ? selectKey(select) : QString();
-    bindFields();
+// With `selectWhenNeeded`, a set whose fields are all declared and whose select is not
+// prepared yet leaves it so until the cursor opens: the rows read from the end come with a
+// statement of their own, and the select's prepare would be a round trip for nothing.
+void RecordSet::beginRead(bool selectWhenNeeded) {
+    const QString text = selectSql.join(u'\n');
+    const auto preparedWith = [&text](const std::unique_ptr<Statement> &s) {
+        return s && s->prepared() && s->sql() == text;
+    };
+    m_selectPending = selectWhenNeeded && m_declaredCount > 0 && !m_referenceList &&
+                      !masterSource() && !preparedWith(m_select) &&
+                      !preparedWith(m_previousSelect);
+    if (m_selectPending) {
+        m_openKey.clear();
+        bindFields(false);
+    } else {
+        Statement &select = preparedSelect();
+        fillSelectParams(select);
+        m_openKey = m_referenceList || masterSource() ? selectKey(select) : QString();
+        bindFields();
+    }
     m_openedOn = m_transaction.database().attachmentNumber();
     m_rows.clear();
     m_store.clear();
@@ -203,6 +218,7 @@ void RecordSet::letRowsGo() {
     m_tailStart = -1;
     m_tailRead = false;
     m_cursorPending = false;
+    m_selectPending = false;
     m_cur = -1;
     m_base = 0;
     m_eof = m_bof = true;
@@ -217,9 +233,14 @@ void RecordSet::letRowsGo() {
 
 bool RecordSet::fetchRow() {
     if (m_cursorPending && !m_fetchedAll) {
-        m_cursorPending = false;
+        if (m_selectPending) {
+            preparedSelect();
+            bindFields();
+            m_selectPending = false;
+        }
         fillSelectParams(*m_select);
         m_select->openCursor();
+        m_cursorPending = false;
     }
     if (m_fetchedAll || !m_select || !m_select->cursorOpen()) {
         m_fetchedAll = true;

@@ -497,7 +497,7 @@ bool RecordSet::openPositioned(std::optional<qint64> key) {
         }
         return locate(m_keyOrder.isEmpty() ? QStringLiteral("ID") : m_keyOrder, *key);
     }
-    beginRead();
+    beginRead(true);
     int at = -1;
     try {
         if (!key) {

@@ -204,7 +204,7 @@ private:
     // Opening and closing without a word to dependents or hooks: the operations that read
     // the select again tell once what came of it.
     void readFromStart();
-    void beginRead();
+    void beginRead(bool selectWhenNeeded = false);
     Statement &preparedSelect();
     void letRowsGo();
     void runOpenHooks();
@@ -286,6 +286,7 @@ private:
     bool m_eof = true, m_bof = true;
     bool m_fetchedAll = false;
     bool m_cursorPending = false; // prepared and bound; the cursor opens at the first fetch
+    bool m_selectPending = false; // with it, the select is prepared then too (see beginRead)
     // The rows openTogether read for the set while it opens the sets one by one, and the
     // attachment it read them under.
     std::optional<std::vector<QByteArray>> m_preread;

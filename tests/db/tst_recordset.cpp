@@ -656,6 +656,15 @@ void TstRecordSet::declaredFieldMissingFailsOpen() {
     QCOMPARE(errorOf([&] { q.open(); }),
              QStringLiteral("Qmal: No se encuentra el campo 'NO_EXISTE'"));
     QVERIFY(!q.active());
+    // Opened on its last rows or on one key, read with a statement of their own.
+    q.selectSql = {"select ID from TIPO_ARMARIO", "order by ID"};
+    q.setKeyOrder("ID", 2);
+    QCOMPARE(errorOf([&] { q.openLast(); }),
+             QStringLiteral("Qmal: No se encuentra el campo 'NO_EXISTE'"));
+    QVERIFY(!q.active());
+    QCOMPARE(errorOf([&] { q.openOn(3); }),
+             QStringLiteral("Qmal: No se encuentra el campo 'NO_EXISTE'"));
+    QVERIFY(!q.active());
 }
 
 void TstRecordSet::linkedSetFollowsMaster() {
