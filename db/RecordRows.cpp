@@ -22,8 +22,7 @@ void RecordSet::beginRead(bool selectWhenNeeded) {
         return s && s->prepared() && s->sql() == text;
     };
     m_selectPending = selectWhenNeeded && m_declaredCount > 0 && !m_referenceList &&
-                      !masterSource() && !preparedWith(m_select) &&
-                      !preparedWith(m_previousSelect);
+                      !masterSource() && !preparedWith(m_select) && !preparedWith(m_previousSelect);
     if (m_selectPending) {
         m_openKey.clear();
         bindFields(false);
@@ -386,16 +385,23 @@ bool RecordSet::readTail(std::optional<qint64> from) {
     // that none is read. How many they are is told by the spread of the keys, from the first
     // and last keys (found through their indexes) and the last the cursor brought, rather than
     // counted: counting would walk the key's index over most of the set. A guess astray costs
-    // time, not rows: either way the set reads the rows it must.
-    const QString bound =
-        QStringLiteral(
-            "%2 >= coalesce((select case when M.HI - cast(:TRELMA_DESDE as double precision) + "
-            "1 <= cast(:TRELMA_DESDE as double precision) - coalesce(cast(:TRELMA_TRAS as "
-            "bigint) + 1, M.LO) then minvalue(cast(:TRELMA_DESDE as bigint), (select min(K.%2) "
-            "from (select first %3 L.%2 from (%1) L order by L.%2 desc) K)) else M.HI + 1 end "
-            "from (select (select max(C.%2) from (%1) C) as HI, (select min(C.%2) from (%1) C) "
-            "as LO from RDB$DATABASE) M), 9223372036854775807)")
+    // time, not rows: either way the set reads the rows it must. Without `from` (the last
+    // rows) there is nothing to guess: the spread is not asked for, since under a filter the
+    // index does not give the first and last keys, and each would cost a pass over the rows.
+    const QString lastKeys =
+        QStringLiteral("(select min(K.%2) from (select first %3 L.%2 from (%1) L order by L.%2 "
+                       "desc) K)")
             .arg(keys, key, QString::number(m_tailRows)); // one arg(): the text may hold a '%'
+    QString bound = QStringLiteral("%1 >= coalesce(%2, 9223372036854775807)").arg(key, lastKeys);
+    if (from)
+        bound = QStringLiteral(
+                    "%2 >= coalesce((select case when M.HI - cast(:TRELMA_DESDE as double "
+                    "precision) + 1 <= cast(:TRELMA_DESDE as double precision) - "
+                    "coalesce(cast(:TRELMA_TRAS as bigint) + 1, M.LO) then "
+                    "minvalue(cast(:TRELMA_DESDE as bigint), %3) else M.HI + 1 end from (select "
+                    "(select max(C.%2) from (%1) C) as HI, (select min(C.%2) from (%1) C) as LO "
+                    "from RDB$DATABASE) M), 9223372036854775807)")
+                    .arg(keys, key, lastKeys);
     // The bound goes into the select's own where clause, so that the server finds the rows
     // through the key's index: a condition from outside a select that joins or has
     // subqueries among its columns does not reach its tables, and every row would be read.
@@ -410,9 +416,10 @@ bool RecordSet::readTail(std::optional<qint64> from) {
         where->insert(at, QStringLiteral(" ") + bound + QStringLiteral(" and ("));
         bounded.back() += u')';
     }
-    // The count, one row, joined to the rows read.
+    // The count, one row, joined to the rows read. Each of the two kept prepared, since a set
+    // goes from one to the other (opened on its last row, then on one key).
     Statement &tail = prepared(
-        m_tailStmt,
+        from ? m_tailStmt : m_lastStmt,
         {QStringLiteral("select T.*, N.TRELMA_TOTAL from (select count(*) as TRELMA_TOTAL from "
                         "(%1) C) N")
              .arg(keys),

@@ -258,7 +258,7 @@ private:
     std::unique_ptr<MasterLink> m_masterLink;
     QList<DataSource *> m_sources;
 
-    std::unique_ptr<Statement> m_select, m_previousSelect, m_tailStmt;
+    std::unique_ptr<Statement> m_select, m_previousSelect, m_tailStmt, m_lastStmt;
     rowcodec::RowStore m_store; // the bytes of the rows fetched since the open
     std::vector<Row, rowcodec::LargeAllocator<Row>> m_rows; // after the store: let go first
     std::vector<Field *> m_dataFields;                      // in row order
